@@ -1,0 +1,53 @@
+#pragma once
+// Stored preferences: named int, float or text values in one file. Changes are kept in memory and
+// written by flush() (the engine calls it at the end of every frame) or save(). Main thread only.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace engine {
+
+class Prefs {
+public:
+    // Loads `file`. Missing: starts empty. Damaged: the file is kept aside, a warning says where and
+    // why, and it starts empty. If it cannot be kept aside, nothing is ever written over it.
+    explicit Prefs(std::filesystem::path file);
+    Prefs(const Prefs&) = delete;
+    Prefs& operator=(const Prefs&) = delete;
+
+    // A key holds one value of one type; reading it as another type gives `def`.
+    int get_int(std::string_view key, int def = 0) const;
+    float get_float(std::string_view key, float def = 0) const;
+    std::string get_string(std::string_view key, std::string_view def = "") const;
+
+    // Replaces whatever the key held. Keys must be valid UTF-8 (an error is logged otherwise).
+    void set_int(std::string_view key, int value);
+    void set_float(std::string_view key, float value);
+    void set_string(std::string_view key, std::string_view value);
+
+    bool has_key(std::string_view key) const;
+    void delete_key(std::string_view key);
+    void delete_all();
+
+    bool flush();  // writes if dirty; true when nothing is left unwritten
+    bool save();   // writes now
+    bool dirty() const { return dirty_; }
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    using Value = std::variant<int, float, std::string>;
+
+    void load();
+    void set(std::string_view key, Value value);
+
+    std::filesystem::path file_;
+    std::map<std::string, Value, std::less<>> values_;
+    bool dirty_ = false;
+    bool writes_refused_ = false;  // a damaged file could not be moved aside; it must survive
+    bool failing_ = false;         // inside a streak of failed writes, reported once
+};
+
+}  // namespace engine

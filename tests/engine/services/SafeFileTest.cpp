@@ -1,0 +1,247 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/services/SafeFile.h"
+#include "tests/support/TempDir.h"
+
+namespace engine::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Optional;
+
+const std::string kOld = "old contents\n";
+const std::string kNew = "new contents, longer than the old ones\n";
+
+std::vector<std::string> names_in(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void put(const fs::path& p, const std::string& bytes) { ASSERT_TRUE(write_file_atomically(p, bytes)); }
+
+struct FaultHookReset {
+    ~FaultHookReset() { detail::set_write_fault_hook(nullptr); }
+};
+
+TEST(SafeWrite, CreatesTheFileAndItsFoldersWithExactBytes) {
+    TempDir dir;
+    const fs::path target = dir / "a" / "b" / "save.bin";
+    const std::string bytes("\0\xff\r\n\"text\"\0", 11);
+    std::string error;
+    ASSERT_TRUE(write_file_atomically(target, bytes, &error)) << error;
+    EXPECT_THAT(read_file(target), Optional(bytes));
+    EXPECT_THAT(names_in(target.parent_path()), ElementsAre("save.bin")) << "no temporary left behind";
+}
+
+TEST(SafeWrite, ReplacesOldContentKeepingItsPermissions) {
+    TempDir dir;
+    const fs::path target = dir / "prefs.json";
+    put(target, kNew);
+    ::chmod(target.c_str(), 0640);
+    put(target, kOld);
+    EXPECT_THAT(read_file(target), Optional(kOld)) << "a shorter write must not leave a tail";
+    struct stat st{};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    put(target, "");
+    EXPECT_THAT(read_file(target), Optional(std::string()));
+    EXPECT_THAT(names_in(dir.path()), ElementsAre("prefs.json"));
+}
+
+bool kill_now(int) {
+    std::raise(SIGKILL);
+    return true;
+}
+
+bool kill_after_half(int fd) {
+    // The temporary holds only part of the new bytes when the process dies.
+    if (::ftruncate(fd, static_cast<off_t>(kNew.size() / 2)) != 0) std::_Exit(3);
+    std::raise(SIGKILL);
+    return true;
+}
+
+class KilledBeforeRename : public ::testing::TestWithParam<detail::WriteFaultHook> {};
+
+TEST_P(KilledBeforeRename, LeavesThePreviousFileAndOnlyAStaleTemporary) {
+    TempDir dir;
+    const fs::path target = dir / "prefs.json";
+    put(target, kOld);
+    put(dir / "other.json.tmp-abc123", "x");  // another file's temporary
+    put(dir / "prefs.json.tmp", "x");         // not one of ours: no dash
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        detail::set_write_fault_hook(GetParam());
+        write_file_atomically(target, kNew);
+        std::_Exit(2);  // the hook did not kill us
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+
+    EXPECT_THAT(read_file(target), Optional(kOld));
+    std::vector<std::string> names = names_in(dir.path());
+    ASSERT_EQ(names.size(), 4u);
+    EXPECT_THAT(names[3], ::testing::StartsWith("prefs.json.tmp-"));
+
+    remove_stale_temporaries(target);
+    EXPECT_THAT(names_in(dir.path()), ElementsAre("other.json.tmp-abc123", "prefs.json", "prefs.json.tmp"));
+    EXPECT_THAT(read_file(target), Optional(kOld));
+}
+
+INSTANTIATE_TEST_SUITE_P(SafeWrite, KilledBeforeRename, ::testing::Values(&kill_now, &kill_after_half),
+                         [](const auto& c) { return c.param == &kill_now ? "AtOnce" : "AfterHalfTheBytes"; });
+
+struct FailureCase {
+    const char* name;
+    std::function<fs::path(const TempDir&)> setup;  // returns the target to write
+    const char* reason;
+    const char* kept;  // an existing file that must survive, relative to the folder
+};
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class SafeWriteFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(SafeWriteFailure, ReturnsFalseWithAMessageAndTouchesNothing) {
+    TempDir dir;
+    FaultHookReset reset;
+    const fs::path target = GetParam().setup(dir);
+    const std::vector<std::string> before = names_in(dir.path());
+
+    std::string error;
+    EXPECT_FALSE(write_file_atomically(target, kNew, &error));
+    EXPECT_THAT(error, HasSubstr(dir.path().string()));
+    EXPECT_THAT(error, HasSubstr(GetParam().reason));
+    EXPECT_EQ(names_in(dir.path()), before) << "the temporary must be removed";
+    EXPECT_THAT(read_file(dir / GetParam().kept), Optional(kOld));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SafeWrite, SafeWriteFailure,
+    ::testing::Values(
+        FailureCase{"ParentIsAFile",
+                    [](const TempDir& d) {
+                        put(d / "keep", kOld);
+                        return d / "keep" / "prefs.json";
+                    },
+                    "Not a directory", "keep"},
+        FailureCase{"TargetIsAFolder",
+                    [](const TempDir& d) {
+                        put(d / "prefs.json" / "keep", kOld);
+                        return d / "prefs.json";
+                    },
+                    "Is a directory", "prefs.json/keep"},
+        FailureCase{"FailsJustBeforeRename",
+                    [](const TempDir& d) {
+                        put(d / "keep", kOld);
+                        detail::set_write_fault_hook([](int) { return false; });
+                        return d / "keep";
+                    },
+                    "fault hook", "keep"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(ReadFile, TellsMissingFromUnreadable) {
+    TempDir dir;
+    std::string error;
+    bool missing = false;
+    EXPECT_EQ(read_file(dir / "absent", &error, &missing), std::nullopt);
+    EXPECT_TRUE(missing);
+    EXPECT_THAT(error, HasSubstr("absent"));
+
+    EXPECT_EQ(read_file(dir.path(), &error, &missing), std::nullopt);
+    EXPECT_FALSE(missing);
+    EXPECT_THAT(error, HasSubstr("not a regular file"));
+}
+
+// Local time far from UTC, so a stamp in local time would show.
+struct FarTimeZone {
+    FarTimeZone() {
+        if (const char* tz = std::getenv("TZ")) saved = tz;
+        ::setenv("TZ", "XYZ-9", 1);
+        ::tzset();
+    }
+    ~FarTimeZone() {
+        if (saved) {
+            ::setenv("TZ", saved->c_str(), 1);
+        } else {
+            ::unsetenv("TZ");
+        }
+        ::tzset();
+    }
+    std::optional<std::string> saved;
+};
+
+std::string utc_stamp_now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+
+bool all_digits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+bool is_stamp(const std::string& s) {
+    return s.size() == 15 && s[8] == '-' && all_digits(s.substr(0, 8)) && all_digits(s.substr(9));
+}
+
+TEST(KeepAside, NeverReplacesAnEarlierKeptAsideFile) {
+    TempDir dir;
+    FarTimeZone tz;
+    const fs::path target = dir / "prefs.json";
+    const std::string earliest = utc_stamp_now();
+    std::set<fs::path> kept;
+    for (const std::string content : {"one", "two", "three"}) {
+        put(target, content);
+        std::string error;
+        const fs::path aside = keep_aside(target, &error);
+        ASSERT_FALSE(aside.empty()) << error;
+        EXPECT_FALSE(fs::exists(target));
+        EXPECT_EQ(aside.parent_path(), dir.path());
+        const std::string name = aside.filename().string();
+        const std::string prefix = "prefs.json.damaged-";
+        ASSERT_TRUE(name.starts_with(prefix)) << name;
+        const std::string stamp = name.substr(prefix.size(), 15);  // YYYYMMDD-HHMMSS, then maybe -N
+        ASSERT_TRUE(is_stamp(stamp)) << name;
+        const std::string rest = name.substr(prefix.size() + stamp.size());
+        EXPECT_TRUE(rest.empty() || (rest.size() > 1 && rest[0] == '-' && all_digits(rest.substr(1)))) << name;
+        EXPECT_GE(stamp, earliest) << "stamp is UTC";
+        EXPECT_LE(stamp, utc_stamp_now()) << "stamp is UTC";
+        kept.insert(aside);
+    }
+    ASSERT_EQ(kept.size(), 3u);
+    std::multiset<std::string> contents;
+    for (const fs::path& p : kept) contents.insert(read_file(p).value_or("?"));
+    EXPECT_EQ(contents, (std::multiset<std::string>{"one", "three", "two"}));
+}
+
+TEST(KeepAside, MissingFileGivesEmptyPathAndAMessage) {
+    TempDir dir;
+    std::string error;
+    EXPECT_EQ(keep_aside(dir / "absent", &error), fs::path());
+    EXPECT_THAT(error, HasSubstr("absent"));
+}
+
+}  // namespace
+}  // namespace engine::test
