@@ -1,0 +1,361 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+
+#include "engine/core/Component.h"
+#include "engine/core/RoutineScheduler.h"
+#include "engine/services/Log.h"
+
+namespace engine {
+
+namespace {
+World* g_current = nullptr;
+// Delays that sums of frame times miss by less than this count as elapsed (as routine waits do).
+constexpr double kTimeSlack = 1e-6;
+}  // namespace
+
+World* World::current() { return g_current; }
+
+World::World() : routines_(std::make_unique<RoutineScheduler>(*this)) {
+    previous_current_ = g_current;
+    g_current = this;
+}
+
+World::~World() {
+    shutting_down_ = true;
+    // Everything goes through the ordinary destruction path so hooks run and routines stop.
+    while (!roots_.empty()) destroy_now(*roots_.back());
+    routines_.reset();
+    if (g_current == this) g_current = previous_current_;
+}
+
+// -- Creation -------------------------------------------------------------------------------------
+
+SceneObject& World::create(std::string name, SceneObject* parent) {
+    auto owned = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name)));
+    SceneObject& o = *owned;
+    o.storage_index_ = objects_.size();
+    objects_.push_back(std::move(owned));
+    if (parent && parent->world_ != this) {
+        Log::warning("object ", o.name_, " created under an object of another world; made a root");
+        parent = nullptr;
+    }
+    link(o, parent, SIZE_MAX);
+    if (batch_depth_ > 0) {
+        o.pending_wake_ = true;
+        batch_objects_.push_back(Ref<SceneObject>(o));
+    } else {
+        o.active_in_hierarchy_ = o.active_self_ && (!parent || parent->active_in_hierarchy_);
+    }
+    return o;
+}
+
+void World::link(SceneObject& o, SceneObject* parent, size_t index_hint) {
+    auto& list = parent ? parent->children_ : roots_;
+    if (index_hint >= list.size())
+        list.push_back(&o);
+    else
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(index_hint), &o);
+    o.parent_ = parent;
+    order_dirty_ = true;
+}
+
+void World::unlink(SceneObject& o) {
+    auto& list = o.parent_ ? o.parent_->children_ : roots_;
+    list.erase(std::remove(list.begin(), list.end(), &o), list.end());
+    o.parent_ = nullptr;
+    order_dirty_ = true;
+}
+
+void World::attach_component(SceneObject& o, Component& c) {
+    order_dirty_ = true;
+    if (batch_depth_ > 0) {
+        if (!o.pending_wake_) {
+            c.pending_wake_ = true;
+            batch_components_.push_back(Ref<Component>(c));
+        }
+        return;
+    }
+    if (o.active_in_hierarchy_) wake(c);
+}
+
+void World::end_batch() {
+    if (--batch_depth_ > 0) return;
+    auto objects = std::move(batch_objects_);
+    auto components = std::move(batch_components_);
+    batch_objects_.clear();
+    batch_components_.clear();
+    for (auto& r : objects)
+        if (SceneObject* o = r.get()) o->pending_wake_ = false;
+    // Roots of the new trees, in creation order; their subtrees wake depth first.
+    for (auto& r : objects) {
+        SceneObject* o = r.get();
+        if (!o || o->destroyed_) continue;
+        if (o->parent_ && std::any_of(objects.begin(), objects.end(), [&](auto& p) { return p.get() == o->parent_; }))
+            continue;
+        refresh_active(*o);
+    }
+    for (auto& r : components) {
+        Component* c = r.get();
+        if (!c || c->destroyed_) continue;
+        c->pending_wake_ = false;
+        if (c->object_->active_in_hierarchy_) wake(*c);
+    }
+}
+
+// -- Activation -----------------------------------------------------------------------------------
+
+void World::refresh_active(SceneObject& o) {
+    if (o.pending_wake_ || o.destroyed_) return;
+    bool should = o.active_self_ && (!o.parent_ || o.parent_->active_in_hierarchy_);
+    if (should == o.active_in_hierarchy_) return;
+    if (should)
+        activate(o);
+    else
+        deactivate(o);
+}
+
+void World::activate(SceneObject& o) {
+    o.active_in_hierarchy_ = true;
+    // Index loops: hooks may add components or children.
+    for (size_t i = 0; i < o.components_.size() && o.active_in_hierarchy_; ++i) {
+        Component& c = *o.components_[i];
+        if (!c.pending_wake_) wake(c);
+    }
+    std::vector<SceneObject*> children = o.children_;
+    for (SceneObject* c : children)
+        if (c->parent_ == &o && o.active_in_hierarchy_) refresh_active(*c);
+}
+
+void World::deactivate(SceneObject& o) {
+    o.active_in_hierarchy_ = false;
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (!c.is_behaviour_) continue;
+        auto& b = static_cast<Behaviour&>(c);
+        if (b.enabled_ && b.awoken_) b.on_disable();
+        b.stop_all_routines();
+    }
+    std::vector<SceneObject*> children = o.children_;
+    for (SceneObject* c : children)
+        if (c->parent_ == &o && c->active_in_hierarchy_) deactivate(*c);
+}
+
+void World::wake(Component& c) {
+    if (c.destroyed_) return;
+    if (!c.awoken_) {
+        c.awoken_ = true;
+        c.awake();
+    }
+    if (!c.is_behaviour_) return;
+    auto& b = static_cast<Behaviour&>(c);
+    if (b.enabled_ && b.object_->active_in_hierarchy_) enable(b);
+}
+
+void World::enable(Behaviour& b) {
+    b.on_enable();
+    if (!b.started_ && !b.start_queued_) {
+        b.start_queued_ = true;
+        start_queue_.push_back(Ref<Behaviour>(b));
+    }
+}
+
+void World::disable(Behaviour& b) { b.on_disable(); }
+
+// -- Destruction ----------------------------------------------------------------------------------
+
+void World::destroy(SceneObject& o, float delay) {
+    o.destroy_pending_ = true;
+    pending_destroy_.push_back({o.handle_index(), o.handle_generation(), time_ + std::max(0.0f, delay), false});
+}
+
+void World::destroy(Component& c, float delay) {
+    pending_destroy_.push_back({c.handle_index(), c.handle_generation(), time_ + std::max(0.0f, delay), true});
+}
+
+void World::process_destructions() {
+    // Hooks run by a destruction may ask for more; those due now are handled in the same pass.
+    for (int pass = 0; pass < 64 && !pending_destroy_.empty(); ++pass) {
+        std::vector<PendingDestroy> due;
+        auto keep = std::partition(pending_destroy_.begin(), pending_destroy_.end(),
+                                   [&](const PendingDestroy& p) { return p.due > time_ + kTimeSlack; });
+        if (keep == pending_destroy_.end()) break;
+        due.assign(keep, pending_destroy_.end());
+        pending_destroy_.erase(keep, pending_destroy_.end());
+        for (const PendingDestroy& p : due) {
+            Object* target = detail::lookup_handle(p.index, p.generation);
+            if (!target) continue;
+            if (p.component)
+                destroy_now(*static_cast<Component*>(target));
+            else
+                destroy_now(*static_cast<SceneObject*>(target));
+        }
+    }
+}
+
+void World::destroy_now(Component& c) {
+    if (c.destroyed_) return;
+    c.destroyed_ = true;
+    SceneObject& o = *c.object_;
+    if (c.is_behaviour_) {
+        auto& b = static_cast<Behaviour&>(c);
+        if (b.enabled_ && b.awoken_ && o.active_in_hierarchy_) b.on_disable();
+        b.stop_all_routines();
+    }
+    if (c.awoken_) c.on_destroy();
+    auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](auto& p) { return p.get() == &c; });
+    if (it != o.components_.end()) {
+        std::unique_ptr<Component> owned = std::move(*it);
+        o.components_.erase(it);
+        order_dirty_ = true;
+    }
+}
+
+void World::destroy_now(SceneObject& o) {
+    if (o.destroyed_) return;
+    if (o.active_in_hierarchy_) deactivate(o);
+    // Mark the whole tree first so hooks see it as going.
+    std::vector<SceneObject*> tree;
+    std::vector<SceneObject*> stack{&o};
+    while (!stack.empty()) {  // depth first, parents before children
+        SceneObject* t = stack.back();
+        stack.pop_back();
+        t->destroyed_ = true;
+        t->destroy_pending_ = true;
+        tree.push_back(t);
+        stack.insert(stack.end(), t->children_.rbegin(), t->children_.rend());
+    }
+    for (SceneObject* t : tree)
+        for (size_t i = 0; i < t->components_.size(); ++i) {
+            Component& c = *t->components_[i];
+            if (c.is_behaviour_) static_cast<Behaviour&>(c).stop_all_routines();
+            c.destroyed_ = true;
+            if (c.awoken_) c.on_destroy();
+        }
+    unlink(o);
+    free_object(o);
+}
+
+void World::free_object(SceneObject& o) {
+    std::vector<SceneObject*> children = std::move(o.children_);
+    for (SceneObject* c : children) free_object(*c);
+    size_t i = o.storage_index_;
+    std::unique_ptr<SceneObject> owned = std::move(objects_[i]);
+    if (i + 1 != objects_.size()) {
+        objects_[i] = std::move(objects_.back());
+        objects_[i]->storage_index_ = i;
+    }
+    objects_.pop_back();
+    order_dirty_ = true;
+}
+
+void destroy(SceneObject& object, float delay_seconds) { object.world().destroy(object, delay_seconds); }
+void destroy(Component& component, float delay_seconds) { component.world().destroy(component, delay_seconds); }
+
+// -- Frames ---------------------------------------------------------------------------------------
+
+World::HookId World::add_hook(FramePhase phase, std::function<void()> hook) {
+    hooks_.push_back({next_hook_, phase, std::move(hook)});
+    return next_hook_++;
+}
+
+void World::remove_hook(HookId id) {
+    for (Hook& h : hooks_)
+        if (h.id == id) h.fn = nullptr;  // erased outside any dispatch
+}
+
+void World::run_hooks(FramePhase phase) {
+    for (size_t i = 0; i < hooks_.size(); ++i)
+        if (hooks_[i].phase == phase && hooks_[i].fn) {
+            auto fn = hooks_[i].fn;  // the hook may add hooks, which can move the vector
+            fn();
+        }
+}
+
+const std::vector<Behaviour*>& World::behaviour_order() {
+    if (!order_dirty_) return order_;
+    order_.clear();
+    std::vector<SceneObject*> stack(roots_.rbegin(), roots_.rend());
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        for (auto& c : o->components_)
+            if (c->is_behaviour_) order_.push_back(static_cast<Behaviour*>(c.get()));
+        stack.insert(stack.end(), o->children_.rbegin(), o->children_.rend());
+    }
+    order_dirty_ = false;
+    return order_;
+}
+
+void World::run_starts() {
+    // Behaviours enabled during these start() calls start next frame.
+    std::vector<Ref<Behaviour>> queue = std::move(start_queue_);
+    start_queue_.clear();
+    for (auto& r : queue) {
+        Behaviour* b = r.get();
+        if (!b) continue;
+        b->start_queued_ = false;
+        if (b->started_ || b->destroyed_ || !b->is_active_and_enabled()) continue;  // requeued when enabled
+        b->started_ = true;
+        b->start();
+    }
+}
+
+void World::step() {
+    if (fixed_frame_time_) return step(*fixed_frame_time_);
+    int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch()).count();
+    double dt = last_clock_ns_ ? static_cast<double>(now - *last_clock_ns_) * 1e-9 : 0.0;
+    last_clock_ns_ = now;
+    step(dt);
+}
+
+void World::step(double real_seconds) {
+    real_seconds = std::max(0.0, real_seconds);
+    ++frame_count_;
+    real_time_ += real_seconds;
+    unscaled_delta_ = static_cast<float>(std::min(real_seconds, max_frame_time));
+    delta_ = unscaled_delta_ * time_scale_;
+    unscaled_time_ += unscaled_delta_;
+    time_ += delta_;
+
+    run_hooks(FramePhase::Input);
+    run_starts();
+    {
+        const auto& order = behaviour_order();
+        for (size_t i = 0; i < order.size(); ++i) {
+            Behaviour* b = order[i];
+            if (b->started_ && b->enabled_ && !b->destroyed_ && b->object_->active_in_hierarchy_) b->update();
+        }
+    }
+    routines_->run_waits();
+    run_hooks(FramePhase::Tweens);
+    {
+        const auto& order = behaviour_order();
+        for (size_t i = 0; i < order.size(); ++i) {
+            Behaviour* b = order[i];
+            if (b->started_ && b->enabled_ && !b->destroyed_ && b->object_->active_in_hierarchy_) b->late_update();
+        }
+    }
+    process_destructions();
+    run_hooks(FramePhase::Scenes);
+    run_hooks(FramePhase::Draw);
+    routines_->run_end_of_frame();
+    run_hooks(FramePhase::EndOfFrame);
+    std::erase_if(hooks_, [](const Hook& h) { return !h.fn; });
+}
+
+SceneObject* World::find(std::string_view path) const {
+    size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (SceneObject* r : roots_)
+        if (r->name() == first) {
+            if (slash == std::string_view::npos) return r;
+            if (SceneObject* found = r->find_child(path.substr(slash + 1))) return found;
+        }
+    return nullptr;
+}
+
+}  // namespace engine

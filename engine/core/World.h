@@ -1,0 +1,167 @@
+#pragma once
+// The world: every scene object, the frame loop, time, deferred destruction and routines.
+//
+// One frame (step):
+//   1. input hooks            2. start()              3. update()
+//   4. routines resume        5. tween hooks          6. late_update()
+//   7. pending destructions, then scene hooks (loads and unloads advance)
+//   8. draw hooks, then end-of-frame routines, then end-of-frame hooks (preferences are flushed)
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+
+class Behaviour;
+class Component;
+struct RoutineScheduler;
+
+enum class FramePhase { Input, Tweens, Scenes, Draw, EndOfFrame };
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world frames and routines currently run in: the most recently constructed live one.
+    static World* current();
+
+    // Created active, under `parent` (keeping local values) or as a new root.
+    SceneObject& create(std::string name, SceneObject* parent = nullptr);
+    // Deferred to the end of the frame, or after `delay_seconds` of scaled time.
+    void destroy(SceneObject& object, float delay_seconds = 0);
+    void destroy(Component& component, float delay_seconds = 0);
+
+    // Objects created and components added while a batch is open get their awake()/on_enable()
+    // together, in hierarchy order, when the outermost batch closes: loaders build whole trees first.
+    class Batch {
+    public:
+        explicit Batch(World& w) : world_(&w) { ++w.batch_depth_; }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        ~Batch() { world_->end_batch(); }
+
+    private:
+        World* world_;
+    };
+    Batch batch() { return Batch(*this); }
+
+    // -- Frames and time -----------------------------------------------------------------------
+    // Runs one frame of `real_seconds` (capped at max_frame_time for the game's clock).
+    void step(double real_seconds);
+    // Runs one frame with the fixed frame time when set, else with the measured real time.
+    void step();
+    void set_fixed_frame_time(std::optional<double> seconds) { fixed_frame_time_ = seconds; }
+    std::optional<double> fixed_frame_time() const { return fixed_frame_time_; }
+
+    float delta_time() const { return delta_; }
+    float unscaled_delta_time() const { return unscaled_delta_; }
+    double time() const { return time_; }
+    double unscaled_time() const { return unscaled_time_; }
+    double real_time() const { return real_time_; }
+    double time_since_level_load() const { return time_ - level_load_time_; }
+    void mark_level_loaded() { level_load_time_ = time_; }
+    float time_scale() const { return time_scale_; }
+    void set_time_scale(float scale) { time_scale_ = scale < 0 ? 0 : scale; }
+    // Number of the frame being run (1 for the first); 0 before any.
+    uint64_t frame_count() const { return frame_count_; }
+    static constexpr double max_frame_time = 0.1;
+
+    using HookId = uint32_t;
+    HookId add_hook(FramePhase phase, std::function<void()> hook);
+    void remove_hook(HookId id);
+
+    // -- Finding ------------------------------------------------------------------------------
+    const std::vector<SceneObject*>& roots() const { return roots_; }
+    size_t object_count() const { return objects_.size(); }
+    // "root/child/grandchild"; the first match at each step.
+    SceneObject* find(std::string_view path) const;
+    template <class T>
+    T* find_first(bool include_inactive = false) const {
+        for (SceneObject* r : roots_)
+            if (T* t = r->get_component_in_children<T>(include_inactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> find_all(bool include_inactive = false) const {
+        std::vector<T*> out;
+        for (SceneObject* r : roots_) {
+            auto part = r->get_components_in_children<T>(include_inactive);
+            out.insert(out.end(), part.begin(), part.end());
+        }
+        return out;
+    }
+
+    RoutineScheduler& routines() { return *routines_; }
+
+private:
+    friend class SceneObject;
+    friend class Behaviour;
+    friend class Transform;
+
+    struct PendingDestroy {
+        uint32_t index, generation;
+        double due;
+        bool component;
+    };
+    struct Hook {
+        HookId id;
+        FramePhase phase;
+        std::function<void()> fn;
+    };
+
+    void end_batch();
+    void attach_component(SceneObject& o, Component& c);
+    void on_hierarchy_changed() { order_dirty_ = true; }
+    void refresh_active(SceneObject& o);
+    void activate(SceneObject& o);
+    void deactivate(SceneObject& o);
+    void wake(Component& c);
+    void enable(Behaviour& b);
+    void disable(Behaviour& b);
+    void run_hooks(FramePhase phase);
+    void run_starts();
+    const std::vector<Behaviour*>& behaviour_order();
+    void process_destructions();
+    void destroy_now(SceneObject& o);
+    void destroy_now(Component& c);
+    void free_object(SceneObject& o);
+    void link(SceneObject& o, SceneObject* parent, size_t index_hint);
+    void unlink(SceneObject& o);
+
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<SceneObject*> roots_;
+    std::vector<Behaviour*> order_;
+    bool order_dirty_ = true;
+    std::vector<Ref<Behaviour>> start_queue_;
+    std::vector<PendingDestroy> pending_destroy_;
+    int batch_depth_ = 0;
+    std::vector<Ref<SceneObject>> batch_objects_;
+    std::vector<Ref<Component>> batch_components_;
+    std::vector<Hook> hooks_;
+    HookId next_hook_ = 1;
+    std::unique_ptr<RoutineScheduler> routines_;
+    World* previous_current_ = nullptr;
+    bool shutting_down_ = false;
+
+    std::optional<double> fixed_frame_time_;
+    std::optional<int64_t> last_clock_ns_;
+    float delta_ = 0, unscaled_delta_ = 0, time_scale_ = 1;
+    double time_ = 0, unscaled_time_ = 0, real_time_ = 0, level_load_time_ = 0;
+    uint64_t frame_count_ = 0;
+};
+
+// Shorthands for game code: the current world.
+void destroy(SceneObject& object, float delay_seconds = 0);
+void destroy(Component& component, float delay_seconds = 0);
+
+}  // namespace engine

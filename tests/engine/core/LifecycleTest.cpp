@@ -1,0 +1,207 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/core/World.h"
+#include "engine/services/Log.h"
+#include "tests/engine/core/Recorder.h"
+
+namespace engine::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class Lifecycle : public ::testing::Test {
+protected:
+    Lifecycle() { world.set_fixed_frame_time(1.0 / 16); }
+    Journal take() { return std::exchange(journal, {}); }
+
+    Journal journal;
+    World world;
+};
+
+TEST_F(Lifecycle, LoadedTreeWakesInHierarchyOrderAndStartsNextFrame) {
+    {
+        auto batch = world.batch();
+        SceneObject& root = world.create("root");
+        root.add_component<Recorder>(journal, "r1");
+        root.add_component<Recorder>(journal, "r2");
+        SceneObject& child = world.create("child", &root);
+        child.add_component<Recorder>(journal, "c");
+        SceneObject& second = world.create("second");
+        second.add_component<Recorder>(journal, "s");
+        EXPECT_THAT(journal, IsEmpty()) << "nothing wakes while the batch is open";
+    }
+    EXPECT_THAT(take(), ElementsAre("r1:awake", "r1:enable", "r2:awake", "r2:enable", "c:awake", "c:enable",
+                                    "s:awake", "s:enable"));
+    world.step();
+    EXPECT_THAT(take(), ElementsAre("r1:start", "r2:start", "c:start", "s:start", "r1:update", "r2:update",
+                                    "c:update", "s:update", "r1:late", "r2:late", "c:late", "s:late"));
+}
+
+TEST_F(Lifecycle, ObjectCreatedDuringAFrameWakesAtOnceAndStartsNextFrame) {
+    SceneObject& spawner = world.create("spawner");
+    auto& rec = spawner.add_component<Recorder>(journal, "spawner", false);
+    rec.on_update = [&] {
+        if (world.frame_count() != 1) return;
+        SceneObject& made = world.create("made");
+        made.add_component<Recorder>(journal, "made");
+        journal.push_back("after-create");
+    };
+    take();
+    world.step();
+    EXPECT_THAT(take(), ElementsAre("spawner:start", "made:awake", "made:enable", "after-create"));
+    world.step();
+    EXPECT_THAT(take(), ElementsAre("made:start", "made:update", "made:late"));
+}
+
+TEST_F(Lifecycle, DisabledBehaviourAwakesButStartsOnlyOnceEnabled) {
+    SceneObject& o = world.create("o");
+    auto& rec = o.add_component<Recorder>(journal, "b", false);
+    take();
+    rec.set_enabled(false);
+    world.step();
+    EXPECT_THAT(take(), ElementsAre("b:disable"));
+    rec.set_enabled(true);
+    world.step();
+    rec.set_enabled(false);
+    rec.set_enabled(true);
+    world.step();
+    EXPECT_THAT(take(), ElementsAre("b:enable", "b:start", "b:disable", "b:enable"));
+}
+
+TEST_F(Lifecycle, ParentActivationReachesOnlyActiveChildren) {
+    SceneObject& parent = world.create("parent");
+    SceneObject& child = world.create("child", &parent);
+    SceneObject& hidden = world.create("hidden", &parent);
+    hidden.set_active(false);
+    parent.set_active(false);
+    child.add_component<Recorder>(journal, "child", false);
+    hidden.add_component<Recorder>(journal, "hidden", false);
+    EXPECT_THAT(take(), IsEmpty()) << "awake waits for the first activation";
+
+    parent.set_active(true);
+    EXPECT_THAT(take(), ElementsAre("child:awake", "child:enable"));
+    EXPECT_FALSE(hidden.active_in_hierarchy());
+    parent.set_active(false);
+    EXPECT_THAT(take(), ElementsAre("child:disable"));
+    EXPECT_TRUE(child.active_self());
+    EXPECT_FALSE(child.active_in_hierarchy());
+
+    parent.set_active(true);
+    hidden.set_active(true);
+    EXPECT_THAT(take(), ElementsAre("child:enable", "hidden:awake", "hidden:enable"));
+}
+
+TEST_F(Lifecycle, ReparentingUnderInactiveParentDisables) {
+    SceneObject& off = world.create("off");
+    off.set_active(false);
+    SceneObject& o = world.create("o");
+    o.add_component<Recorder>(journal, "o", false);
+    take();
+    o.set_parent(&off);
+    EXPECT_THAT(take(), ElementsAre("o:disable"));
+    o.set_parent(nullptr);
+    EXPECT_THAT(take(), ElementsAre("o:enable"));
+}
+
+TEST_F(Lifecycle, DestructionTakesEffectAtTheEndOfTheFrame) {
+    SceneObject& doomed = world.create("doomed");
+    doomed.add_component<Recorder>(journal, "doomed");
+    SceneObject& child = world.create("child", &doomed);
+    child.add_component<Recorder>(journal, "child", false);
+    SceneObject& killer = world.create("killer");
+    auto& k = killer.add_component<Recorder>(journal, "killer", false);
+    Ref<SceneObject> ref_doomed = doomed;
+    Ref<Recorder> ref_child = child.get_component<Recorder>();
+    world.step();
+    take();
+
+    k.on_update = [&] {
+        if (world.frame_count() == 2) {
+            destroy(*ref_doomed);
+            journal.push_back(ref_doomed ? "still-there" : "gone");
+        }
+    };
+    world.step();
+    EXPECT_THAT(take(), ElementsAre("doomed:update", "still-there", "doomed:late", "doomed:disable",
+                                    "child:disable", "doomed:destroy", "child:destroy"));
+    EXPECT_FALSE(ref_doomed);
+    EXPECT_FALSE(ref_child);
+    EXPECT_EQ(world.object_count(), 1u);
+    world.step();
+    EXPECT_THAT(take(), IsEmpty());
+}
+
+TEST_F(Lifecycle, DelayedDestructionWaitsScaledTime) {
+    Ref<SceneObject> o = world.create("o");
+    destroy(*o, 0.25f);
+    for (int frame = 1; frame <= 3; ++frame) {
+        world.step();
+        EXPECT_TRUE(o) << "frame " << frame;
+    }
+    world.set_time_scale(0);
+    world.step();
+    EXPECT_TRUE(o) << "time scale 0 holds a delayed destruction";
+    world.set_time_scale(1);
+    world.step();
+    EXPECT_FALSE(o);
+}
+
+TEST_F(Lifecycle, DestroyingAComponentLeavesTheObject) {
+    SceneObject& o = world.create("o");
+    auto& a = o.add_component<Recorder>(journal, "a", false);
+    o.add_component<Recorder>(journal, "b", false);
+    Ref<Recorder> ra = a;
+    take();
+    destroy(a);
+    world.step();
+    EXPECT_THAT(take(), ElementsAre("a:start", "b:start", "a:disable", "a:destroy"))
+        << "a component asked to go is still there, and starts, until the end of the frame";
+    EXPECT_FALSE(ra);
+    EXPECT_EQ(o.components().size(), 1u);
+}
+
+TEST_F(Lifecycle, WorldShutdownRunsDestroyHooks) {
+    Journal j;
+    {
+        World w;
+        w.create("o").add_component<Recorder>(j, "o", false);
+    }
+    EXPECT_THAT(j, ElementsAre("o:awake", "o:enable", "o:disable", "o:destroy"));
+}
+
+TEST(Finding, ComponentsByTypeAndPath) {
+    Journal j;
+    World world;
+    SceneObject& root = world.create("root");
+    SceneObject& a = world.create("a", &root);
+    SceneObject& b = world.create("b", &a);
+    b.add_component<Recorder>(j, "b");
+    SceneObject& off = world.create("off", &root);
+    off.add_component<Recorder>(j, "off");
+    off.set_active(false);
+
+    EXPECT_EQ(world.find("root/a/b"), &b);
+    EXPECT_EQ(world.find("root/missing"), nullptr);
+    EXPECT_EQ(b.path(), "root/a/b");
+    EXPECT_EQ(root.get_components_in_children<Recorder>().size(), 1u);
+    EXPECT_EQ(root.get_components_in_children<Recorder>(true).size(), 2u);
+    EXPECT_EQ(world.find_first<Recorder>(), b.get_component<Recorder>());
+    EXPECT_EQ(b.get_component_in_parent<Recorder>(), b.get_component<Recorder>());
+    EXPECT_EQ(b.get_component<Recorder>()->to_string(), "b (Recorder)");
+}
+
+TEST(Finding, RefusesCyclicParenting) {
+    World world;
+    LogCapture log;
+    SceneObject& a = world.create("a");
+    SceneObject& b = world.create("b", &a);
+    EXPECT_FALSE(a.set_parent(&b));
+    EXPECT_FALSE(a.set_parent(&a));
+    EXPECT_EQ(b.parent(), &a);
+    EXPECT_EQ(log.count(LogLevel::Warning), 2u);
+}
+
+}  // namespace
+}  // namespace engine::test
