@@ -88,20 +88,17 @@ void Transform::translate(Vec3 delta, Space space) {
     set_position(position() + delta);
 }
 
-void Transform::rotate(Vec3 euler_degrees, Space space) {
-    Quat q = Quat::euler(euler_degrees);
+void Transform::apply_rotation(Quat q, Space space) {
     if (space == Space::Self)
         set_local_rotation(local_rotation_ * q);
     else
         set_rotation(q * rotation());
 }
 
+void Transform::rotate(Vec3 euler_degrees, Space space) { apply_rotation(Quat::euler(euler_degrees), space); }
+
 void Transform::rotate(Vec3 axis, float degrees, Space space) {
-    Quat q = Quat::angle_axis(degrees, axis);
-    if (space == Space::Self)
-        set_local_rotation(local_rotation_ * q);
-    else
-        set_rotation(q * rotation());
+    apply_rotation(Quat::angle_axis(degrees, axis), space);
 }
 
 void Transform::rotate_around(Vec3 point, Vec3 axis, float degrees) {

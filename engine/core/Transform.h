@@ -63,6 +63,7 @@ private:
     friend class SceneObject;
     void invalidate();
     void refresh() const;
+    void apply_rotation(Quat q, Space space);
 
     SceneObject* owner_;
     Vec3 local_position_{};
