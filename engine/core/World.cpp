@@ -18,6 +18,11 @@ constexpr double kTimeSlack = 1e-6;
 
 World* World::current() { return g_current; }
 
+int World::next_extension_id() {
+    static int next = 0;
+    return next++;
+}
+
 World::World() : routines_(std::make_unique<RoutineScheduler>(*this)) {
     previous_current_ = g_current;
     g_current = this;
@@ -28,6 +33,7 @@ World::~World() {
     // Everything goes through the ordinary destruction path so hooks run and routines stop.
     while (!roots_.empty()) destroy_now(*roots_.back());
     routines_.reset();
+    extensions_.clear();
     if (g_current == this) g_current = previous_current_;
 }
 
@@ -322,6 +328,7 @@ void World::step(double real_seconds) {
     time_ += delta_;
 
     run_hooks(FramePhase::Input);
+    run_hooks(FramePhase::Physics);
     run_starts();
     {
         const auto& order = behaviour_order();

@@ -2,7 +2,7 @@
 // The world: every scene object, the frame loop, time, deferred destruction and routines.
 //
 // One frame (step):
-//   1. input hooks            2. start()              3. update()
+//   1. input hooks, physics hooks   2. start()        3. update()
 //   4. routines resume        5. tween hooks          6. late_update()
 //   7. pending destructions, then scene hooks (loads and unloads advance)
 //   8. draw hooks, then end-of-frame routines, then end-of-frame hooks (preferences are flushed)
@@ -23,7 +23,7 @@ class Behaviour;
 class Component;
 struct RoutineScheduler;
 
-enum class FramePhase { Input, Tweens, Scenes, Draw, EndOfFrame };
+enum class FramePhase { Input, Physics, Tweens, Scenes, Draw, EndOfFrame };
 
 class World {
 public:
@@ -103,10 +103,42 @@ public:
 
     RoutineScheduler& routines() { return *routines_; }
 
+    // Per-world state of an engine module (physics, interface, audio...), made on first use and
+    // destroyed after the world's objects. T needs a constructor taking World&.
+    template <class T>
+    T& extension() {
+        const int id = extension_id<T>();
+        if (static_cast<size_t>(id) >= extensions_.size()) extensions_.resize(static_cast<size_t>(id) + 1);
+        auto& slot = extensions_[static_cast<size_t>(id)];
+        if (!slot) slot = std::make_unique<Holder<T>>(*this);
+        return static_cast<Holder<T>&>(*slot).value;
+    }
+    template <class T>
+    T* find_extension() const {
+        const int id = extension_id<T>();
+        if (static_cast<size_t>(id) >= extensions_.size() || !extensions_[static_cast<size_t>(id)]) return nullptr;
+        return &static_cast<Holder<T>&>(*extensions_[static_cast<size_t>(id)]).value;
+    }
+
 private:
     friend class SceneObject;
     friend class Behaviour;
     friend class Transform;
+
+    struct HolderBase {
+        virtual ~HolderBase() = default;
+    };
+    template <class T>
+    struct Holder : HolderBase {
+        explicit Holder(World& w) : value(w) {}
+        T value;
+    };
+    static int next_extension_id();
+    template <class T>
+    static int extension_id() {
+        static const int id = next_extension_id();
+        return id;
+    }
 
     struct PendingDestroy {
         uint32_t index, generation;
@@ -150,6 +182,7 @@ private:
     std::vector<Hook> hooks_;
     HookId next_hook_ = 1;
     std::unique_ptr<RoutineScheduler> routines_;
+    std::vector<std::unique_ptr<HolderBase>> extensions_;
     World* previous_current_ = nullptr;
     bool shutting_down_ = false;
 

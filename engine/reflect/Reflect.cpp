@@ -1,0 +1,105 @@
+#include "engine/reflect/Reflect.h"
+
+#include <algorithm>
+#include <map>
+
+namespace engine {
+
+std::string_view to_string(Kind kind) {
+    switch (kind) {
+        case Kind::Bool: return "bool";
+        case Kind::Int: return "int";
+        case Kind::Float: return "float";
+        case Kind::Text: return "text";
+        case Kind::Enum: return "enumeration";
+        case Kind::Vec2: return "two floats";
+        case Kind::Vec3: return "three floats";
+        case Kind::Vec4: return "four floats";
+        case Kind::Color: return "colour";
+        case Kind::Rotation: return "rotation";
+        case Kind::Curve: return "curve";
+        case Kind::ObjectRef: return "object reference";
+        case Kind::ComponentRef: return "component reference";
+        case Kind::Asset: return "asset";
+        case Kind::List: return "list";
+        case Kind::Record: return "record";
+    }
+    return "?";
+}
+
+const std::string* EnumInfo::name_of(int value) const {
+    for (auto& [n, v] : values)
+        if (v == value) return &n;
+    return nullptr;
+}
+
+const int* EnumInfo::value_of(std::string_view n) const {
+    for (auto& [name_, v] : values)
+        if (name_ == n) return &v;
+    return nullptr;
+}
+
+const FieldInfo* RecordInfo::find(std::string_view field_name, const RecordInfo** owner) const {
+    for (const FieldInfo& f : fields)
+        if (f.name == field_name) {
+            if (owner) *owner = this;
+            return &f;
+        }
+    return base ? base->find(field_name, owner) : nullptr;
+}
+
+bool RecordInfo::derives_from(const RecordInfo& other) const {
+    for (const RecordInfo* r = this; r; r = r->base)
+        if (r == &other) return true;
+    return false;
+}
+
+namespace detail {
+const TypeDesc& builtin(Kind kind) {
+    static const TypeDesc table[] = {
+        {Kind::Bool, "bool", nullptr, nullptr, nullptr, nullptr, nullptr, &assign_value<bool>},
+        {Kind::Int, "int", nullptr, nullptr, nullptr, nullptr, nullptr, &assign_value<int>},
+        {Kind::Float, "float", nullptr, nullptr, nullptr, nullptr, nullptr, &assign_value<float>},
+        {Kind::Text, "text", nullptr, nullptr, nullptr, nullptr, nullptr, &assign_value<std::string>},
+        {Kind::Enum, "enumeration", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+        {Kind::Vec2, "two floats", nullptr, nullptr, nullptr, nullptr, nullptr, &assign_value<Vec2>},
+        {Kind::Vec3, "three floats", nullptr, nullptr, nullptr, nullptr, nullptr, &assign_value<Vec3>},
+        {Kind::Vec4, "four floats", nullptr, nullptr, nullptr, nullptr, nullptr, &assign_value<Vec4>},
+        {Kind::Color, "colour", nullptr, nullptr, nullptr, nullptr, nullptr, &assign_value<Color>},
+        {Kind::Rotation, "rotation", nullptr, nullptr, nullptr, nullptr, nullptr, &assign_value<Quat>},
+        {Kind::Curve, "curve", nullptr, nullptr, nullptr, nullptr, nullptr, &assign_value<Curve>},
+        {Kind::ObjectRef, "object reference", nullptr, nullptr, nullptr, nullptr, nullptr,
+         &assign_value<Ref<SceneObject>>},
+    };
+    return table[static_cast<int>(kind)];
+}
+}  // namespace detail
+
+namespace registry {
+namespace {
+std::map<std::string, const RecordInfo*, std::less<>>& table() {
+    static std::map<std::string, const RecordInfo*, std::less<>> t;
+    return t;
+}
+}  // namespace
+
+bool add(const RecordInfo& info) {
+    auto [it, inserted] = table().emplace(info.name, &info);
+    return inserted || it->second == &info;
+}
+
+const RecordInfo* find(std::string_view name) {
+    auto it = table().find(name);
+    return it == table().end() ? nullptr : it->second;
+}
+
+const RecordInfo* of(const Component& component) { return find(component.type_name()); }
+
+std::vector<const RecordInfo*> all() {
+    std::vector<const RecordInfo*> out;
+    for (auto& [name, info] : table()) out.push_back(info);
+    return out;
+}
+}  // namespace registry
+
+}  // namespace engine

@@ -1,0 +1,323 @@
+#pragma once
+// Reflection: each component or plain record lists its fields once, and that one list serves
+// loading, template copying, the state dump and any inspector.
+//
+//   class Door : public Behaviour {
+//   public:
+//       ZELK_COMPONENT(Door)
+//       Vec3 triggerEuler;
+//       float rotationTime = 0.5f;
+//       bool trigger = false;
+//   };
+//   void Door::reflect(Fields<Door>& f) {       // in Door.cpp
+//       f.field("triggerEuler", &Door::triggerEuler);
+//       f.field("rotationTime", &Door::rotationTime);
+//       f.state("trigger", &Door::trigger);       // private: dumped and copied, not authored
+//   }
+//   ZELK_REGISTER(Door)
+//
+// Plain records use ZELK_RECORD(Type) the same way; enumerations ZELK_ENUM(Type, A, B, ...).
+// Defaults are whatever construction sets; files state only what differs.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/assets/Asset.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/math/Color.h"
+#include "engine/math/Curve.h"
+#include "engine/math/Quat.h"
+#include "engine/math/Vec.h"
+#include "engine/reflect/ForEach.h"
+
+namespace engine {
+
+class SceneObject;
+struct RecordInfo;
+
+enum class Kind : uint8_t {
+    Bool, Int, Float, Text, Enum,
+    Vec2, Vec3, Vec4, Color,
+    Rotation,      // a Quat, written as Euler degrees
+    Curve,
+    ObjectRef,     // Ref<SceneObject>
+    ComponentRef,  // Ref<T> of a component type
+    Asset,         // AssetRef<T>
+    List,          // std::vector<T>
+    Record,        // a plain record with its own fields
+};
+std::string_view to_string(Kind kind);
+
+struct EnumInfo {
+    std::string name;
+    std::vector<std::pair<std::string, int>> values;
+    int (*get)(const void*);
+    void (*set)(void*, int);
+    const std::string* name_of(int value) const;
+    const int* value_of(std::string_view name) const;
+};
+
+struct ListOps {
+    size_t (*size)(const void*);
+    void (*resize)(void*, size_t);
+    void* (*at)(void*, size_t);
+};
+
+struct AssetOps {
+    std::string_view type;  // the asset class's name, as content files and messages say it
+    bool (*accepts)(const Asset&);
+    void (*set)(void*, std::shared_ptr<const Asset>);
+    const Asset* (*get)(const void*);
+};
+
+// How to handle one C++ value type.
+struct TypeDesc {
+    Kind kind;
+    std::string name;                      // for messages: "float", "list of Waypoint", ...
+    const EnumInfo* enumeration = nullptr;
+    const ListOps* list = nullptr;
+    const TypeDesc* element = nullptr;     // List
+    // Record: its fields; ComponentRef: the target type. A function, so types may refer to each other.
+    const RecordInfo& (*record_of)() = nullptr;
+    const AssetOps* asset = nullptr;
+    void (*assign)(void* dst, const void* src) = nullptr;
+
+    const RecordInfo* record() const { return record_of ? &record_of() : nullptr; }
+};
+
+struct FieldInfo {
+    std::string name;
+    const TypeDesc* type;
+    bool authored;  // false: private state, dumped and copied but not written in files
+    void* (*access)(void* owner, const void* member);
+    std::shared_ptr<const void> member;  // the type-erased member pointer `access` reads
+    void* get(void* owner) const { return access(owner, member.get()); }
+    const void* get(const void* owner) const { return access(const_cast<void*>(owner), member.get()); }
+};
+
+// A component type or a plain record.
+struct RecordInfo {
+    std::string name;
+    const RecordInfo* base = nullptr;
+    void* (*to_base)(void*) = nullptr;     // this type's pointer → the base's
+    std::vector<FieldInfo> fields;         // own fields, after the base's
+    bool is_component = false;
+    std::unique_ptr<Component> (*create)() = nullptr;  // null when abstract
+    void* (*from_component)(Component*) = nullptr;     // Component* → this type's pointer, or null
+
+    // Own and inherited fields, base first, each with the pointer to pass to it.
+    template <class F>
+    void visit(void* object, F&& f) const {
+        if (base) base->visit(to_base(object), f);
+        for (const FieldInfo& field : fields) f(field, field.get(object));
+    }
+    template <class F>
+    void visit(const void* object, F&& f) const {
+        visit(const_cast<void*>(object), [&](const FieldInfo& field, void* p) { f(field, static_cast<const void*>(p)); });
+    }
+    const FieldInfo* find(std::string_view name, const RecordInfo** owner = nullptr) const;
+    bool derives_from(const RecordInfo& other) const;
+};
+
+// Components registered by name, for loaders.
+namespace registry {
+bool add(const RecordInfo& info);
+const RecordInfo* find(std::string_view name);
+const RecordInfo* of(const Component& component);  // the most derived registered type
+std::vector<const RecordInfo*> all();
+}  // namespace registry
+
+template <class T>
+const TypeDesc& type_of();
+
+template <class T>
+class Fields {
+public:
+    explicit Fields(RecordInfo& info) : info_(&info) {}
+
+    template <class C, class U>
+    Fields& field(std::string name, U C::*member) { return add(std::move(name), member, true); }
+    template <class C, class U>
+    Fields& state(std::string name, U C::*member) { return add(std::move(name), member, false); }
+
+    // Inherit the fields of a reflected base class.
+    template <class B>
+    Fields& base() {
+        static_assert(std::is_base_of_v<B, T>);
+        info_->base = &B::record();
+        info_->to_base = [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); };
+        return *this;
+    }
+
+private:
+    template <class C, class U>
+    Fields& add(std::string name, U C::*member, bool authored) {
+        static_assert(std::is_base_of_v<C, T> || std::is_same_v<C, T>);
+        using M = U T::*;
+        auto stored = std::make_shared<M>(static_cast<M>(member));
+        info_->fields.push_back(FieldInfo{std::move(name), &type_of<U>(), authored,
+                                          [](void* owner, const void* m) -> void* {
+                                              return &(static_cast<T*>(owner)->*(*static_cast<const M*>(m)));
+                                          },
+                                          std::move(stored)});
+        return *this;
+    }
+    RecordInfo* info_;
+};
+
+namespace detail {
+
+template <class T>
+void assign_value(void* dst, const void* src) {
+    *static_cast<T*>(dst) = *static_cast<const T*>(src);
+}
+
+const TypeDesc& builtin(Kind kind);
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {
+    using Element = T;
+};
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {
+    using Target = T;
+};
+template <class T>
+struct IsAssetRef : std::false_type {};
+template <class T>
+struct IsAssetRef<AssetRef<T>> : std::true_type {
+    using Target = T;
+};
+
+template <class T>
+concept Reflected = requires { T::record(); };
+template <class T>
+concept ReflectedEnum = std::is_enum_v<T> && requires(T* p) { zelk_enum_info(p); };
+
+template <class T>
+const TypeDesc& make_type() {
+    if constexpr (std::is_same_v<T, bool>) return builtin(Kind::Bool);
+    else if constexpr (std::is_same_v<T, int>) return builtin(Kind::Int);
+    else if constexpr (std::is_same_v<T, float>) return builtin(Kind::Float);
+    else if constexpr (std::is_same_v<T, std::string>) return builtin(Kind::Text);
+    else if constexpr (std::is_same_v<T, Vec2>) return builtin(Kind::Vec2);
+    else if constexpr (std::is_same_v<T, Vec3>) return builtin(Kind::Vec3);
+    else if constexpr (std::is_same_v<T, Vec4>) return builtin(Kind::Vec4);
+    else if constexpr (std::is_same_v<T, Color>) return builtin(Kind::Color);
+    else if constexpr (std::is_same_v<T, Quat>) return builtin(Kind::Rotation);
+    else if constexpr (std::is_same_v<T, Curve>) return builtin(Kind::Curve);
+    else if constexpr (std::is_same_v<T, Ref<SceneObject>>) return builtin(Kind::ObjectRef);
+    else if constexpr (ReflectedEnum<T>) {
+        static const TypeDesc d{Kind::Enum, zelk_enum_info(static_cast<T*>(nullptr)).name,
+                                &zelk_enum_info(static_cast<T*>(nullptr)), nullptr, nullptr, nullptr, nullptr,
+                                &assign_value<T>};
+        return d;
+    } else if constexpr (IsRef<T>::value) {
+        using Target = typename IsRef<T>::Target;
+        static_assert(std::is_base_of_v<Component, Target>, "Ref fields name scene objects or components");
+        if constexpr (Reflected<Target>) {
+            static const TypeDesc d{Kind::ComponentRef, "reference to " + std::string(Target::reflected_name), nullptr,
+                                    nullptr, nullptr, &Target::record, nullptr, &assign_value<T>};
+            return d;
+        } else {  // any component
+            static const TypeDesc d{Kind::ComponentRef, "reference to a component", nullptr, nullptr, nullptr, nullptr,
+                                    nullptr, &assign_value<T>};
+            return d;
+        }
+    } else if constexpr (IsAssetRef<T>::value) {
+        using Target = typename IsAssetRef<T>::Target;
+        static const AssetOps ops{
+            Target::asset_type,
+            [](const Asset& a) { return dynamic_cast<const Target*>(&a) != nullptr; },
+            [](void* p, std::shared_ptr<const Asset> a) {
+                *static_cast<T*>(p) = std::dynamic_pointer_cast<const Target>(std::move(a));
+            },
+            [](const void* p) -> const Asset* { return static_cast<const T*>(p)->get(); }};
+        static const TypeDesc d{Kind::Asset, std::string(Target::asset_type), nullptr, nullptr, nullptr, nullptr,
+                                &ops, &assign_value<T>};
+        return d;
+    } else if constexpr (IsVector<T>::value) {
+        using E = typename IsVector<T>::Element;
+        static const ListOps ops{[](const void* p) { return static_cast<const T*>(p)->size(); },
+                                 [](void* p, size_t n) { static_cast<T*>(p)->resize(n); },
+                                 [](void* p, size_t i) -> void* { return &(*static_cast<T*>(p))[i]; }};
+        static const TypeDesc d{Kind::List, "list of " + type_of<E>().name, nullptr, &ops, &type_of<E>(), nullptr,
+                                nullptr, &assign_value<T>};
+        return d;
+    } else if constexpr (Reflected<T>) {
+        static const TypeDesc d{Kind::Record, std::string(T::reflected_name), nullptr, nullptr, nullptr, &T::record,
+                                nullptr, &assign_value<T>};
+        return d;
+    } else {
+        static_assert(sizeof(T) == 0, "this field type cannot be reflected");
+    }
+}
+
+template <class T>
+RecordInfo make_record(const char* name) {
+    RecordInfo info;
+    info.name = name;
+    if constexpr (std::is_base_of_v<Component, T>) {
+        info.is_component = true;
+        if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+            info.create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
+        info.from_component = [](Component* c) -> void* { return dynamic_cast<T*>(c); };
+    }
+    Fields<T> fields(info);
+    T::reflect(fields);
+    return info;
+}
+
+}  // namespace detail
+
+template <class T>
+const TypeDesc& type_of() {
+    return detail::make_type<T>();
+}
+
+}  // namespace engine
+
+// Inside a component class: its reflected name and the field list declaration.
+#define ZELK_COMPONENT(Type)                                                        \
+    static constexpr std::string_view reflected_name = #Type;                       \
+    static void reflect(::engine::Fields<Type>& fields);                            \
+    static const ::engine::RecordInfo& record() {                                   \
+        static const ::engine::RecordInfo info = ::engine::detail::make_record<Type>(#Type); \
+        return info;                                                                \
+    }                                                                               \
+    std::string type_name() const override { return #Type; }
+
+// Inside a plain record.
+#define ZELK_RECORD(Type)                                                           \
+    static constexpr std::string_view reflected_name = #Type;                       \
+    static void reflect(::engine::Fields<Type>& fields);                            \
+    static const ::engine::RecordInfo& record() {                                   \
+        static const ::engine::RecordInfo info = ::engine::detail::make_record<Type>(#Type); \
+        return info;                                                                \
+    }
+
+// At namespace scope in the component's .cpp: makes the type known to loaders by name.
+#define ZELK_REGISTER(Type) \
+    [[maybe_unused]] static const bool zelk_registered_##Type = ::engine::registry::add(Type::record());
+
+#define ZELK_ENUM_ENTRY(Type, Name) {#Name, static_cast<int>(Type::Name)},
+// After an enumeration, in the same namespace.
+#define ZELK_ENUM(Type, ...)                                                                                 \
+    inline const ::engine::EnumInfo& zelk_enum_info(Type*) {                                                \
+        static const ::engine::EnumInfo info{                                                               \
+            #Type,                                                                                          \
+            {ZELK_FOR_EACH(ZELK_ENUM_ENTRY, Type, __VA_ARGS__)},                                            \
+            [](const void* p) { return static_cast<int>(*static_cast<const Type*>(p)); },                   \
+            [](void* p, int v) { *static_cast<Type*>(p) = static_cast<Type>(v); }};                         \
+        return info;                                                                                        \
+    }
