@@ -16,6 +16,11 @@ namespace engine {
 
 class World;
 
+namespace detail {
+// "name[k]" -> (name, k); a plain name -> (name, 0).
+std::pair<std::string_view, size_t> split_path_step(std::string_view step);
+}  // namespace detail
+
 class SceneObject final : public Object {
 public:
     ~SceneObject() override;
@@ -43,10 +48,15 @@ public:
     // Refuses (with a warning) to make an object its own ancestor.
     bool set_parent(SceneObject* parent, bool keep_world = true);
     bool is_child_of(const SceneObject& ancestor) const;
-    // "a/b/c" below this object; the first match by name at each step.
+    // "a/b/c" below this object; the first match by name at each step, or "b[k]" for the one
+    // that k earlier siblings of the same name precede.
     SceneObject* find_child(std::string_view path) const;
-    // Names from the root down, joined by '/'.
+    // Names from the root down, joined by '/', with "[k]" after a name k earlier siblings bear.
     std::string path() const;
+    std::string path_step() const;
+
+    // The scene of this object's root.
+    int scene() const;
 
     // Destruction has been asked for and not yet taken effect (it does at the end of the frame).
     bool destroy_pending() const { return destroy_pending_; }
@@ -57,6 +67,12 @@ public:
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T& c = *owned;
         attach(std::move(owned));
+        return c;
+    }
+    // For loaders that make components by type name.
+    Component& add_component(std::unique_ptr<Component> component) {
+        Component& c = *component;
+        attach(std::move(component));
         return c;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -122,6 +138,7 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     Transform transform_;
     size_t storage_index_ = 0;
+    int scene_ = 0;  // meaningful on roots
 };
 
 }  // namespace engine

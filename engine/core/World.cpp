@@ -23,7 +23,8 @@ int World::next_extension_id() {
     return next++;
 }
 
-World::World() : routines_(std::make_unique<RoutineScheduler>(*this)) {
+World::World(bool make_current) : routines_(std::make_unique<RoutineScheduler>(*this)), is_current_(make_current) {
+    if (!make_current) return;
     previous_current_ = g_current;
     g_current = this;
 }
@@ -34,7 +35,7 @@ World::~World() {
     while (!roots_.empty()) destroy_now(*roots_.back());
     routines_.reset();
     extensions_.clear();
-    if (g_current == this) g_current = previous_current_;
+    if (is_current_ && g_current == this) g_current = previous_current_;
 }
 
 // -- Creation -------------------------------------------------------------------------------------
@@ -49,7 +50,10 @@ SceneObject& World::create(std::string name, SceneObject* parent) {
         parent = nullptr;
     }
     link(o, parent, SIZE_MAX);
-    if (batch_depth_ > 0) {
+    if (!parent) o.scene_ = active_scene_;
+    if (dormant_) {
+        o.pending_wake_ = true;
+    } else if (batch_depth_ > 0) {
         o.pending_wake_ = true;
         batch_objects_.push_back(Ref<SceneObject>(o));
     } else {
@@ -77,6 +81,7 @@ void World::unlink(SceneObject& o) {
 
 void World::attach_component(SceneObject& o, Component& c) {
     order_dirty_ = true;
+    if (dormant_) return;
     if (batch_depth_ > 0) {
         if (!o.pending_wake_) {
             c.pending_wake_ = true;
@@ -111,10 +116,39 @@ void World::end_batch() {
     }
 }
 
+SceneObject& World::create_staged(std::string name, SceneObject* parent, int scene) {
+    auto owned = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name)));
+    SceneObject& o = *owned;
+    o.storage_index_ = objects_.size();
+    objects_.push_back(std::move(owned));
+    o.pending_wake_ = true;
+    if (parent) {
+        link(o, parent, SIZE_MAX);
+    } else {
+        o.scene_ = scene;  // linked in by activate_staged
+    }
+    return o;
+}
+
+void World::activate_staged(const std::vector<SceneObject*>& roots) {
+    for (SceneObject* r : roots) link(*r, nullptr, SIZE_MAX);
+    for (SceneObject* r : roots) {
+        std::vector<SceneObject*> stack{r};
+        while (!stack.empty()) {
+            SceneObject* o = stack.back();
+            stack.pop_back();
+            o->pending_wake_ = false;
+            stack.insert(stack.end(), o->children_.begin(), o->children_.end());
+        }
+    }
+    if (dormant_) return;
+    for (SceneObject* r : roots) refresh_active(*r);
+}
+
 // -- Activation -----------------------------------------------------------------------------------
 
 void World::refresh_active(SceneObject& o) {
-    if (o.pending_wake_ || o.destroyed_) return;
+    if (dormant_ || o.pending_wake_ || o.destroyed_) return;
     bool should = o.active_self_ && (!o.parent_ || o.parent_->active_in_hierarchy_);
     if (should == o.active_in_hierarchy_) return;
     if (should)
@@ -356,12 +390,18 @@ void World::step(double real_seconds) {
 
 SceneObject* World::find(std::string_view path) const {
     size_t slash = path.find('/');
-    std::string_view first = path.substr(0, slash);
-    for (SceneObject* r : roots_)
-        if (r->name() == first) {
-            if (slash == std::string_view::npos) return r;
-            if (SceneObject* found = r->find_child(path.substr(slash + 1))) return found;
-        }
+    auto [name, index] = detail::split_path_step(path.substr(0, slash));
+    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    // "[k]" counts earlier roots of the same name in the same scene, as paths are written.
+    std::vector<std::pair<int, size_t>> seen;  // scene -> roots of that name so far
+    for (SceneObject* r : roots_) {
+        if (r->name() != name) continue;
+        auto it = std::find_if(seen.begin(), seen.end(), [&](auto& p) { return p.first == r->scene_; });
+        if (it == seen.end()) it = seen.insert(seen.end(), {r->scene_, 0});
+        if (it->second++ != index) continue;
+        if (rest.empty()) return r;
+        if (SceneObject* found = r->find_child(rest)) return found;
+    }
     return nullptr;
 }
 

@@ -27,7 +27,8 @@ enum class FramePhase { Input, Physics, Tweens, Scenes, Draw, EndOfFrame };
 
 class World {
 public:
-    World();
+    // A world made with make_current false (a store of template prototypes) leaves current() alone.
+    explicit World(bool make_current = true);
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
@@ -40,6 +41,8 @@ public:
     // Deferred to the end of the frame, or after `delay_seconds` of scaled time.
     void destroy(SceneObject& object, float delay_seconds = 0);
     void destroy(Component& component, float delay_seconds = 0);
+    // At once, hooks included: for stores of prototypes and for tools, never during a frame.
+    void destroy_immediately(SceneObject& object) { destroy_now(object); }
 
     // Objects created and components added while a batch is open get their awake()/on_enable()
     // together, in hierarchy order, when the outermost batch closes: loaders build whole trees first.
@@ -54,6 +57,20 @@ public:
         World* world_;
     };
     Batch batch() { return Batch(*this); }
+
+    // A dormant world never wakes its objects: it holds prototypes that are only copied.
+    void set_dormant(bool dormant) { dormant_ = dormant; }
+    bool dormant() const { return dormant_; }
+
+    // Staged objects are built ahead of time (an asynchronous scene load): they are not found,
+    // not woken and not updated until activate_staged() links their roots in, in the given order.
+    SceneObject& create_staged(std::string name, SceneObject* parent, int scene);
+    void activate_staged(const std::vector<SceneObject*>& roots);
+
+    // Root objects belong to a scene (an id the scene manager hands out; 0 when there is none).
+    // New roots join the active one.
+    int active_scene_id() const { return active_scene_; }
+    void set_active_scene_id(int scene) { active_scene_ = scene; }
 
     // -- Frames and time -----------------------------------------------------------------------
     // Runs one frame of `real_seconds` (capped at max_frame_time for the game's clock).
@@ -185,6 +202,9 @@ private:
     std::vector<std::unique_ptr<HolderBase>> extensions_;
     World* previous_current_ = nullptr;
     bool shutting_down_ = false;
+    bool dormant_ = false;
+    bool is_current_ = false;
+    int active_scene_ = 0;
 
     std::optional<double> fixed_frame_time_;
     std::optional<int64_t> last_clock_ns_;

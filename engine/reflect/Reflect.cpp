@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/core/SceneObject.h"
+
 namespace engine {
 
 std::string_view to_string(Kind kind) {
@@ -69,7 +71,7 @@ const TypeDesc& builtin(Kind kind) {
         {Kind::Rotation, "rotation", nullptr, nullptr, nullptr, nullptr, nullptr, &assign_value<Quat>},
         {Kind::Curve, "curve", nullptr, nullptr, nullptr, nullptr, nullptr, &assign_value<Curve>},
         {Kind::ObjectRef, "object reference", nullptr, nullptr, nullptr, nullptr, nullptr,
-         &assign_value<Ref<SceneObject>>},
+         &assign_value<Ref<SceneObject>>, &get_ref<SceneObject>, &set_ref<SceneObject>},
     };
     return table[static_cast<int>(kind)];
 }

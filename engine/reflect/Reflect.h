@@ -87,6 +87,9 @@ struct TypeDesc {
     const RecordInfo& (*record_of)() = nullptr;
     const AssetOps* asset = nullptr;
     void (*assign)(void* dst, const void* src) = nullptr;
+    // ObjectRef / ComponentRef: read and write the target (set_ref trusts the caller on its type).
+    Object* (*get_ref)(const void*) = nullptr;
+    void (*set_ref)(void*, Object*) = nullptr;
 
     const RecordInfo* record() const { return record_of ? &record_of() : nullptr; }
 };
@@ -177,6 +180,14 @@ template <class T>
 void assign_value(void* dst, const void* src) {
     *static_cast<T*>(dst) = *static_cast<const T*>(src);
 }
+template <class T>
+Object* get_ref(const void* p) {
+    return static_cast<const Ref<T>*>(p)->get();
+}
+template <class T>
+void set_ref(void* p, Object* o) {
+    *static_cast<Ref<T>*>(p) = Ref<T>(static_cast<T*>(o));
+}
 
 const TypeDesc& builtin(Kind kind);
 
@@ -227,11 +238,12 @@ const TypeDesc& make_type() {
         static_assert(std::is_base_of_v<Component, Target>, "Ref fields name scene objects or components");
         if constexpr (Reflected<Target>) {
             static const TypeDesc d{Kind::ComponentRef, "reference to " + std::string(Target::reflected_name), nullptr,
-                                    nullptr, nullptr, &Target::record, nullptr, &assign_value<T>};
+                                    nullptr, nullptr, &Target::record, nullptr, &assign_value<T>, &get_ref<Target>,
+                                    &set_ref<Target>};
             return d;
         } else {  // any component
             static const TypeDesc d{Kind::ComponentRef, "reference to a component", nullptr, nullptr, nullptr, nullptr,
-                                    nullptr, &assign_value<T>};
+                                    nullptr, &assign_value<T>, &get_ref<Target>, &set_ref<Target>};
             return d;
         }
     } else if constexpr (IsAssetRef<T>::value) {

@@ -32,13 +32,19 @@ public:
     void delete_key(std::string_view key);
     void delete_all();
 
+    using Value = std::variant<int, float, std::string>;
+    // Every key with its value, in key order (the state dump lists them).
+    template <class F>
+    void for_each(F&& f) const {
+        for (auto& [key, value] : values_) f(key, value);
+    }
+
     bool flush();  // writes if dirty; true when nothing is left unwritten
     bool save();   // writes now
     bool dirty() const { return dirty_; }
     const std::filesystem::path& file() const { return file_; }
 
 private:
-    using Value = std::variant<int, float, std::string>;
 
     void load();
     void set(std::string_view key, Value value);

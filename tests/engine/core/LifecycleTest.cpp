@@ -205,3 +205,51 @@ TEST(Finding, RefusesCyclicParenting) {
 
 }  // namespace
 }  // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+TEST(Paths, RepeatedNamesGetAnIndexThatFindUnderstands) {
+    World world;
+    SceneObject& root = world.create("root");
+    world.create("a", &root);
+    SceneObject& second = world.create("a", &root);
+    SceneObject& leaf = world.create("leaf", &second);
+    SceneObject& root2 = world.create("root");
+    EXPECT_EQ(second.path(), "root/a[1]");
+    EXPECT_EQ(leaf.path(), "root/a[1]/leaf");
+    EXPECT_EQ(root2.path(), "root[1]");
+    EXPECT_EQ(world.find("root/a[1]/leaf"), &leaf);
+    EXPECT_EQ(world.find("root[1]"), &root2);
+    EXPECT_EQ(world.find("root/a[2]"), nullptr);
+    EXPECT_EQ(detail::split_path_step("odd[x]").first, "odd[x]") << "not an index: a literal name";
+}
+
+TEST(Staging, StagedObjectsAreInvisibleUntilActivated) {
+    Journal j;
+    World world;
+    SceneObject& staged = world.create_staged("staged", nullptr, 7);
+    staged.add_component<Recorder>(j, "s", false);
+    world.create_staged("child", &staged, 7).add_component<Recorder>(j, "c", false);
+    EXPECT_EQ(world.find("staged"), nullptr);
+    world.step(0.1);
+    EXPECT_TRUE(j.empty());
+    world.activate_staged({&staged});
+    EXPECT_THAT(j, ElementsAre("s:awake", "s:enable", "c:awake", "c:enable"));
+    EXPECT_EQ(world.find("staged/child")->scene(), 7);
+}
+
+TEST(Staging, DormantWorldNeverWakes) {
+    Journal j;
+    World prototypes(false);
+    prototypes.set_dormant(true);
+    SceneObject& o = prototypes.create("proto");
+    o.add_component<Recorder>(j, "p", false);
+    o.set_active(false);
+    o.set_active(true);
+    EXPECT_TRUE(j.empty());
+    EXPECT_EQ(World::current(), nullptr) << "a store of prototypes does not become the current world";
+}
+
+}  // namespace
+}  // namespace engine::test

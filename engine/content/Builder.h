@@ -1,0 +1,59 @@
+#pragma once
+// Internal to engine/content: builds objects from scene and template entries, and copies trees.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/content/Json.h"
+#include "engine/content/Problems.h"
+#include "engine/content/ValueCodec.h"
+
+namespace engine {
+class SceneObject;
+class World;
+}
+
+namespace engine::content {
+
+using MakeObject = std::function<SceneObject&(const std::string& name, SceneObject* parent)>;
+
+// Source → copy of every object and component of a copied tree.
+struct CloneMap {
+    std::vector<std::pair<const Object*, Object*>> pairs;
+    Object* find(const Object* original) const;
+};
+SceneObject* clone_tree(const SceneObject& original, SceneObject* parent, const MakeObject& make, CloneMap& map);
+// Points references that name an original at its copy.
+void remap_references(const CloneMap& map);
+
+class Builder {
+public:
+    enum class Mode { Live, Staged };
+    Builder(World& world, std::string file, ContentProblems& problems, Mode mode, int scene);
+
+    // One object entry (and its subtree) under parent.
+    SceneObject* build(const json& entry, SceneObject* parent, const std::string& parent_path);
+    // Resolves the references read so far; call once every object exists.
+    void resolve();
+    const std::vector<SceneObject*>& roots() const { return roots_; }
+
+private:
+    SceneObject& make(const std::string& name, SceneObject* parent);
+    void apply(const json& entry, SceneObject& o, const std::string& path, bool instance);
+    void component(const json& entry, SceneObject& o, const std::string& path, bool match,
+                   std::vector<const Component*>& matched);
+    ReadContext context(const std::string& path);
+    Object* resolve_one(const PendingRef& ref, std::string& why);
+
+    World* world_;
+    std::string file_;
+    ContentProblems* problems_;
+    Mode mode_;
+    int scene_;
+    std::map<std::string, SceneObject*, std::less<>> ids_;
+    std::vector<PendingRef> refs_;
+    std::vector<SceneObject*> roots_;
+};
+
+}  // namespace engine::content
