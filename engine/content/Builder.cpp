@@ -1,7 +1,6 @@
 #include "engine/content/Builder.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "engine/assets/Assets.h"
 #include "engine/content/Template.h"
@@ -13,9 +12,9 @@ namespace engine::content {
 // -- Copying trees --------------------------------------------------------------------------------
 
 Object* CloneMap::find(const Object* original) const {
-    for (auto& [from, to] : pairs)
-        if (from == original) return to;
-    return nullptr;
+    auto it = std::lower_bound(pairs.begin(), pairs.end(), original,
+                               [](const auto& pair, const Object* o) { return pair.first < o; });
+    return it != pairs.end() && it->first == original ? it->second : nullptr;
 }
 
 namespace {
@@ -27,12 +26,12 @@ void copy_fields(const RecordInfo& info, void* dst, const void* src) {
 
 bool has_refs(const TypeDesc& t);
 bool record_has_refs(const RecordInfo& info) {
-    static std::unordered_map<const RecordInfo*, bool> cache;
-    if (auto it = cache.find(&info); it != cache.end()) return it->second;
-    cache[&info] = false;  // breaks cycles through records that contain themselves
+    if (info.holds_references >= 0) return info.holds_references;
+    info.holds_references = 0;  // breaks cycles through records that contain themselves
     bool any = info.base && record_has_refs(*info.base);
     for (const FieldInfo& f : info.fields) any = any || has_refs(*f.type);
-    return cache[&info] = any;
+    info.holds_references = any;
+    return any;
 }
 bool has_refs(const TypeDesc& t) {
     switch (t.kind) {
@@ -79,8 +78,11 @@ void clone_into(const SceneObject& src, SceneObject& dst, const MakeObject& make
         }
         std::unique_ptr<Component> copy = info->create();
         copy_fields(*info, info->from_component(copy.get()), info->from_component(c.get()));
-        if (auto* b = dynamic_cast<const Behaviour*>(c.get())) static_cast<Behaviour&>(*copy).set_enabled(b->enabled());
-        map.pairs.emplace_back(c.get(), &dst.add_component(std::move(copy)));
+        if (c->is_behaviour())
+            static_cast<Behaviour&>(*copy).set_enabled(static_cast<const Behaviour&>(*c).enabled());
+        Component& added = dst.add_component(std::move(copy));
+        map.pairs.emplace_back(c.get(), &added);
+        map.components.push_back(&added);
     }
     for (const SceneObject* child : src.children()) clone_into(*child, make(child->name(), &dst), make, map);
 }
@@ -90,13 +92,12 @@ void clone_into(const SceneObject& src, SceneObject& dst, const MakeObject& make
 SceneObject* clone_tree(const SceneObject& original, SceneObject* parent, const MakeObject& make, CloneMap& map) {
     SceneObject& root = make(original.name(), parent);
     clone_into(original, root, make, map);
+    std::sort(map.pairs.begin(), map.pairs.end());  // find() searches by original
     return &root;
 }
 
 void remap_references(const CloneMap& map) {
-    for (auto& [from, to] : map.pairs) {
-        auto* c = dynamic_cast<Component*>(to);
-        if (!c) continue;
+    for (Component* c : map.components) {
         const RecordInfo* info = registry::of(*c);
         if (!info || !record_has_refs(*info)) continue;
         info->visit(info->from_component(c), [&](const FieldInfo& f, void* p) { remap_value(*f.type, p, map); });
@@ -292,7 +293,7 @@ Object* Builder::resolve_one(const PendingRef& ref, std::string& why) {
                 if (target) break;
             }
         // A template's prototypes live apart; its outside references name the game's loaded scenes.
-        World* scenes = world_->dormant() ? World::current() : world_;
+        World* scenes = world_ == &prototype_world() ? World::current() : world_;
         if (!target && scenes) target = scenes->find(p);
         if (!target) return why = "\"" + std::string(p) + "\" is not in the loaded scenes", nullptr;
     } else {

@@ -18,9 +18,10 @@ namespace engine::content {
 
 using MakeObject = std::function<SceneObject&(const std::string& name, SceneObject* parent)>;
 
-// Source → copy of every object and component of a copied tree.
+// Source → copy of every object and component of a copied tree, sorted by source.
 struct CloneMap {
     std::vector<std::pair<const Object*, Object*>> pairs;
+    std::vector<Component*> components;  // the copies, for remapping
     Object* find(const Object* original) const;
 };
 SceneObject* clone_tree(const SceneObject& original, SceneObject* parent, const MakeObject& make, CloneMap& map);

@@ -22,6 +22,7 @@ class SceneObject;
 class Transform;
 class World;
 class Behaviour;
+struct RecordInfo;
 namespace detail {
 void stop_routines_of(Behaviour& owner);
 }
@@ -36,8 +37,11 @@ public:
     virtual std::string type_name() const;
     // "object name (TypeName)".
     std::string to_string() const;
+    // The reflected field list of the most derived reflected type (null when not reflected).
+    virtual const RecordInfo* reflected() const { return nullptr; }
 
     bool is_awake() const { return awoken_; }
+    bool is_behaviour() const { return is_behaviour_; }
 
 protected:
     Component() = default;

@@ -98,16 +98,14 @@ void World::end_batch() {
     auto components = std::move(batch_components_);
     batch_objects_.clear();
     batch_components_.clear();
+    // Roots of the new trees (no new parent), in creation order; their subtrees wake depth first.
+    std::vector<SceneObject*> roots;
+    for (auto& r : objects)
+        if (SceneObject* o = r.get(); o && !o->destroyed_ && !(o->parent_ && o->parent_->pending_wake_))
+            roots.push_back(o);
     for (auto& r : objects)
         if (SceneObject* o = r.get()) o->pending_wake_ = false;
-    // Roots of the new trees, in creation order; their subtrees wake depth first.
-    for (auto& r : objects) {
-        SceneObject* o = r.get();
-        if (!o || o->destroyed_) continue;
-        if (o->parent_ && std::any_of(objects.begin(), objects.end(), [&](auto& p) { return p.get() == o->parent_; }))
-            continue;
-        refresh_active(*o);
-    }
+    for (SceneObject* o : roots) refresh_active(*o);
     for (auto& r : components) {
         Component* c = r.get();
         if (!c || c->destroyed_) continue;

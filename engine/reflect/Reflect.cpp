@@ -95,7 +95,7 @@ const RecordInfo* find(std::string_view name) {
     return it == table().end() ? nullptr : it->second;
 }
 
-const RecordInfo* of(const Component& component) { return find(component.type_name()); }
+const RecordInfo* of(const Component& component) { return component.reflected(); }
 
 std::vector<const RecordInfo*> all() {
     std::vector<const RecordInfo*> out;

@@ -113,6 +113,7 @@ struct RecordInfo {
     bool is_component = false;
     std::unique_ptr<Component> (*create)() = nullptr;  // null when abstract
     void* (*from_component)(Component*) = nullptr;     // Component* → this type's pointer, or null
+    mutable int8_t holds_references = -1;              // cache for copying: -1 not yet known
 
     // Own and inherited fields, base first, each with the pointer to pass to it.
     template <class F>
@@ -283,7 +284,9 @@ RecordInfo make_record(const char* name) {
         info.is_component = true;
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
             info.create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
-        info.from_component = [](Component* c) -> void* { return dynamic_cast<T*>(c); };
+        info.from_component = [](Component* c) -> void* {
+            return c->reflected() == &T::record() ? static_cast<T*>(c) : dynamic_cast<T*>(c);
+        };
     }
     Fields<T> fields(info);
     T::reflect(fields);
@@ -307,7 +310,8 @@ const TypeDesc& type_of() {
         static const ::engine::RecordInfo info = ::engine::detail::make_record<Type>(#Type); \
         return info;                                                                \
     }                                                                               \
-    std::string type_name() const override { return #Type; }
+    std::string type_name() const override { return #Type; }                       \
+    const ::engine::RecordInfo* reflected() const override { return &record(); }
 
 // Inside a plain record.
 #define ZELK_RECORD(Type)                                                           \
