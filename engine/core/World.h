@@ -124,11 +124,13 @@ public:
     // destroyed after the world's objects. T needs a constructor taking World&.
     template <class T>
     T& extension() {
-        const int id = extension_id<T>();
-        if (static_cast<size_t>(id) >= extensions_.size()) extensions_.resize(static_cast<size_t>(id) + 1);
-        auto& slot = extensions_[static_cast<size_t>(id)];
-        if (!slot) slot = std::make_unique<Holder<T>>(*this);
-        return static_cast<Holder<T>&>(*slot).value;
+        const size_t id = static_cast<size_t>(extension_id<T>());
+        if (id < extensions_.size() && extensions_[id]) return static_cast<Holder<T>&>(*extensions_[id]).value;
+        // Made before it is stored: its constructor may make other extensions, growing the list.
+        auto made = std::make_unique<Holder<T>>(*this);
+        if (id >= extensions_.size()) extensions_.resize(id + 1);
+        extensions_[id] = std::move(made);
+        return static_cast<Holder<T>&>(*extensions_[id]).value;
     }
     template <class T>
     T* find_extension() const {

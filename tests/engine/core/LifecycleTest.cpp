@@ -253,3 +253,26 @@ TEST(Staging, DormantWorldNeverWakes) {
 
 }  // namespace
 }  // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+struct Inner {
+    explicit Inner(World&) {}
+    int value = 7;
+};
+struct Outer {
+    explicit Outer(World& w) : inner(&w.extension<Inner>()) {}
+    Inner* inner;
+};
+
+TEST(Extensions, AConstructorMayMakeAnotherExtension) {
+    World world;
+    Outer& outer = world.extension<Outer>();
+    EXPECT_EQ(outer.inner, &world.extension<Inner>());
+    EXPECT_EQ(world.find_extension<Outer>(), &outer);
+    EXPECT_EQ(outer.inner->value, 7);
+}
+
+}  // namespace
+}  // namespace engine::test
