@@ -7,6 +7,7 @@
 #include "engine/content/SceneManager.h"
 #include "engine/content/Template.h"
 #include "engine/core/World.h"
+#include "engine/services/Log.h"
 
 namespace engine {
 
@@ -49,7 +50,11 @@ ContentCheckResult check_content(const fs::path& folder) {
     for (const AssetType* type : Assets::types()) {
         for (const std::string& name : Assets::names(type->type)) {
             std::string error;
+            // Loaders log the fields they could not read and load the rest: those are problems too.
+            LogCapture log;
             auto asset = Assets::load(type->type, name, &error);
+            for (const auto& entry : log.entries())
+                if (entry.level >= LogLevel::Error) problems.add({"", "", "", entry.text});
             if (!asset) {
                 problems.add({"", "", "", error});
                 continue;

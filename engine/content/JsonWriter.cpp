@@ -7,6 +7,10 @@ namespace engine {
 
 void JsonWriter::newline() {
     if (!pretty_) return;
+    if (!stack_.empty() && stack_.back().inline_) {
+        if (!stack_.back().empty) out_ += ' ';
+        return;
+    }
     out_ += '\n';
     out_.append(stack_.size() * 2, ' ');
 }
@@ -17,9 +21,13 @@ void JsonWriter::before_value() {
         return;
     }
     if (stack_.empty()) return;
-    if (!stack_.back().empty) out_ += ',';
+    if (!stack_.back().empty) {
+        out_ += ',';
+        newline();
+    } else if (!stack_.back().inline_) {
+        newline();
+    }
     stack_.back().empty = false;
-    newline();
 }
 
 JsonWriter& JsonWriter::begin_object() {
@@ -45,10 +53,17 @@ JsonWriter& JsonWriter::begin_array() {
 }
 
 JsonWriter& JsonWriter::end_array() {
-    bool empty = stack_.back().empty;
+    bool empty = stack_.back().empty, inline_array = stack_.back().inline_;
     stack_.pop_back();
-    if (!empty) newline();
+    if (!empty && !inline_array) newline();
     out_ += ']';
+    return *this;
+}
+
+JsonWriter& JsonWriter::begin_inline_array() {
+    before_value();
+    out_ += '[';
+    stack_.push_back({true, true, true});
     return *this;
 }
 

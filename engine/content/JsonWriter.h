@@ -15,6 +15,8 @@ public:
     JsonWriter& begin_object();
     JsonWriter& end_object();
     JsonWriter& begin_array();
+    // An array kept on one line (vectors, colours), whatever the indentation.
+    JsonWriter& begin_inline_array();
     JsonWriter& end_array();
     JsonWriter& key(std::string_view k);
     JsonWriter& value(std::string_view s);
@@ -41,6 +43,7 @@ private:
     struct Level {
         bool array;
         bool empty;
+        bool inline_ = false;
     };
     std::vector<Level> stack_;
     bool pretty_;

@@ -13,7 +13,7 @@ namespace engine {
 
 namespace {
 
-void vec3(JsonWriter& w, Vec3 v) { w.begin_array().value(v.x).value(v.y).value(v.z).end_array(); }
+void vec3(JsonWriter& w, Vec3 v) { w.begin_inline_array().value(v.x).value(v.y).value(v.z).end_array(); }
 
 void object(JsonWriter& w, const SceneObject& o) {
     const Transform& t = o.transform();

@@ -272,34 +272,34 @@ void write_value(JsonWriter& w, const TypeDesc& type, const void* src) {
         }
         case Kind::Vec2: {
             auto* v = static_cast<const Vec2*>(src);
-            w.begin_array().value(v->x).value(v->y).end_array();
+            w.begin_inline_array().value(v->x).value(v->y).end_array();
             return;
         }
         case Kind::Vec3: {
             auto* v = static_cast<const Vec3*>(src);
-            w.begin_array().value(v->x).value(v->y).value(v->z).end_array();
+            w.begin_inline_array().value(v->x).value(v->y).value(v->z).end_array();
             return;
         }
         case Kind::Vec4: {
             auto* v = static_cast<const Vec4*>(src);
-            w.begin_array().value(v->x).value(v->y).value(v->z).value(v->w).end_array();
+            w.begin_inline_array().value(v->x).value(v->y).value(v->z).value(v->w).end_array();
             return;
         }
         case Kind::Color: {
             auto* c = static_cast<const Color*>(src);
-            w.begin_array().value(c->r).value(c->g).value(c->b).value(c->a).end_array();
+            w.begin_inline_array().value(c->r).value(c->g).value(c->b).value(c->a).end_array();
             return;
         }
         case Kind::Rotation: {
             Vec3 e = static_cast<const Quat*>(src)->to_euler();
-            w.begin_array().value(e.x).value(e.y).value(e.z).end_array();
+            w.begin_inline_array().value(e.x).value(e.y).value(e.z).end_array();
             return;
         }
         case Kind::Curve: {
             auto* c = static_cast<const Curve*>(src);
             w.begin_object().key("keys").begin_array();
             for (const Keyframe& k : c->keys())
-                w.begin_array().value(k.time).value(k.value).value(k.in_tangent).value(k.out_tangent).end_array();
+                w.begin_inline_array().value(k.time).value(k.value).value(k.in_tangent).value(k.out_tangent).end_array();
             w.end_array().key("pre").value(wrap_name(c->pre_wrap)).key("post").value(wrap_name(c->post_wrap)).end_object();
             return;
         }

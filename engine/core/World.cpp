@@ -354,10 +354,12 @@ void World::step(double real_seconds) {
     real_seconds = std::max(0.0, real_seconds);
     ++frame_count_;
     real_time_ += real_seconds;
-    unscaled_delta_ = static_cast<float>(std::min(real_seconds, max_frame_time));
-    delta_ = unscaled_delta_ * time_scale_;
-    unscaled_time_ += unscaled_delta_;
-    time_ += delta_;
+    const double capped = std::min(real_seconds, max_frame_time);
+    unscaled_delta_ = static_cast<float>(capped);
+    delta_ = static_cast<float>(capped * time_scale_);
+    // Sums in double, so a long headless run lands on whole seconds where it should.
+    unscaled_time_ += capped;
+    time_ += capped * time_scale_;
 
     run_hooks(FramePhase::Input);
     run_hooks(FramePhase::Physics);

@@ -1,6 +1,7 @@
 #include "engine/reflect/Reflect.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 #include "engine/core/SceneObject.h"
@@ -86,6 +87,11 @@ std::map<std::string, const RecordInfo*, std::less<>>& table() {
 }  // namespace
 
 bool add(const RecordInfo& info) {
+    // Files write a component as {"type": ..., "enabled": ..., fields...}.
+    for (const FieldInfo& f : info.fields)
+        if (info.is_component && (f.name == "type" || f.name == "enabled"))
+            std::fprintf(stderr, "engine: %s.%s: a component field cannot be named \"%s\"\n", info.name.c_str(),
+                         f.name.c_str(), f.name.c_str());
     auto [it, inserted] = table().emplace(info.name, &info);
     return inserted || it->second == &info;
 }

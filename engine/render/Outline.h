@@ -1,0 +1,17 @@
+#pragma once
+// An outline drawn around the renderers of its object and its children while enabled.
+#include "engine/core/Component.h"
+#include "engine/math/Color.h"
+#include "engine/reflect/Reflect.h"
+
+namespace engine {
+
+class Outline : public Behaviour {
+public:
+    ZELK_COMPONENT(Outline)
+
+    float outlineWidth = 2;  // in pixels; 0 draws nothing
+    Color outlineColor = Color::white();
+};
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+#pragma once
+// What mesh and body renderers share: their material slots.
+//
+// `sharedMaterials` are the assets as authored. materials() gives the renderer's own instances,
+// one per slot, made on first use; writing to them changes only this renderer. Until a slot's
+// instance is made the renderer draws the shared material, so edits of a shared material
+// (Material::edit_shared) show on every renderer that never asked for its own.
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "engine/assets/Asset.h"
+#include "engine/core/Component.h"
+#include "engine/reflect/Reflect.h"
+#include "engine/render/Material.h"
+
+namespace engine {
+
+class Renderer : public Behaviour {
+public:
+    ZELK_COMPONENT(Renderer)
+
+    std::vector<AssetRef<Material>> sharedMaterials;
+    bool castShadows = true;
+
+    // One per slot; null where the slot has no material. A slot whose shared material was
+    // replaced gets a fresh instance of the new one.
+    const std::vector<std::shared_ptr<Material>>& materials();
+    Material* material(size_t slot = 0);
+    size_t material_count() const { return sharedMaterials.size(); }
+    // Puts a shared material into a slot, adding slots up to it.
+    void set_shared_material(size_t slot, AssetRef<Material> material);
+
+    // What the platform draws slot `slot` with: its instance once made, else the shared material.
+    const Material* drawn_material(size_t slot) const;
+
+protected:
+    Renderer() = default;
+
+private:
+    std::vector<MaterialInstance> instances_;
+    std::vector<std::shared_ptr<Material>> materials_;  // instances_, as handed out
+};
+
+}  // namespace engine

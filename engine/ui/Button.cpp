@@ -1,0 +1,17 @@
+#include "engine/ui/Button.h"
+
+#include "engine/core/World.h"
+#include "engine/ui/FadeGroup.h"
+#include "engine/ui/Interface.h"
+
+namespace engine {
+
+void Button::reflect(Fields<Button>& f) { f.field("interactable", &Button::interactable); }
+ZELK_REGISTER(Button)
+
+bool Button::is_interactable() const { return interactable && FadeGroup::interactable_at(object()); }
+
+void Button::on_enable() { Interface::of(world()).add_target(*this); }
+void Button::on_disable() { Interface::of(world()).remove_target(*this); }
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+#include "engine/render/Picture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/assets/Assets.h"
+#include "engine/render/Font.h"
+#include "tests/engine/math/MathTestPrint.h"
+#include "tests/engine/render/RenderContent.h"
+#include "tests/support/TempDir.h"
+
+namespace engine::test {
+namespace {
+
+class Pictures : public ::testing::Test {
+protected:
+    ContentRoot root;
+};
+
+TEST_F(Pictures, HoldRgbaRowsBottomFirst) {
+    // The file's top row is red, green; its bottom row blue, half-transparent white.
+    auto p = Assets::load<Picture>("checker");
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->width, 2);
+    ASSERT_EQ(p->height, 2);
+    ASSERT_EQ(p->rgba.size(), 16u);
+    EXPECT_EQ(p->pixel(0, 0), Color::blue());
+    EXPECT_EQ(p->pixel(1, 0), Color::from_rgba8(255, 255, 255, 128));
+    EXPECT_EQ(p->pixel(0, 1), Color::red());
+    EXPECT_EQ(p->pixel(1, 1), Color::green());
+    EXPECT_EQ(p->pixel(2, 0), Color::clear());
+}
+
+TEST_F(Pictures, WithoutAlphaBecomeOpaque) {
+    auto p = Assets::load<Picture>("rgb");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->pixel(0, 0), Color::from_rgba8(10, 20, 30, 255));
+    EXPECT_EQ(p->pixel(0, 1), Color::black());
+}
+
+TEST(Fonts, NameAFileBesideThemOrAFamily) {
+    TempDir dir;
+    ContentRoot root(dir.path());
+    std::filesystem::create_directories(dir / "fonts" / "ui");
+    std::ofstream(dir / "fonts" / "ui" / "Round.ttf") << "glyphs";
+    std::ofstream(dir / "fonts" / "ui" / "title.json") << R"({"file": "Round.ttf", "family": "Sans"})";
+    std::ofstream(dir / "fonts" / "label.json") << R"({"family": "DejaVu Sans"})";
+
+    auto title = Assets::load<Font>("ui/title");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->file, dir / "fonts" / "ui" / "Round.ttf");
+    EXPECT_EQ(title->family, "Sans");
+    auto label = Assets::load<Font>("label");
+    ASSERT_TRUE(label);
+    EXPECT_TRUE(label->file.empty());
+    EXPECT_EQ(label->family, "DejaVu Sans");
+}
+
+}  // namespace
+}  // namespace engine::test
