@@ -198,7 +198,8 @@ void read_value(const TypeDesc& type, void* dst, const json& v, const ReadContex
                 return;
             }
             if (!v.is_string()) return wrong(ctx, field, "a reference (\"#id\", \"#id/child\" or \"@path\") or null", v);
-            if (ctx.refs) ctx.refs->push_back({dst, &type, v.get<std::string>(), ctx.object, field});
+            if (!ctx.refs) return ctx.error(field, "a data asset cannot refer to scene objects");
+            ctx.refs->push_back({dst, &type, v.get<std::string>(), ctx.object, field});
             return;
         case Kind::Asset: {
             if (v.is_null()) return type.asset->set(dst, nullptr);

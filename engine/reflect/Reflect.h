@@ -113,6 +113,7 @@ struct RecordInfo {
     bool is_component = false;
     std::unique_ptr<Component> (*create)() = nullptr;  // null when abstract
     void* (*from_component)(Component*) = nullptr;     // Component* → this type's pointer, or null
+    std::shared_ptr<void> (*make_record)() = nullptr;  // plain records: a default-constructed one
     mutable int8_t holds_references = -1;              // cache for copying: -1 not yet known
 
     // Own and inherited fields, base first, each with the pointer to pass to it.
@@ -288,6 +289,8 @@ RecordInfo make_record(const char* name) {
             return c->reflected() == &T::record() ? static_cast<T*>(c) : dynamic_cast<T*>(c);
         };
     }
+    if constexpr (!std::is_base_of_v<Component, T> && std::is_default_constructible_v<T>)
+        info.make_record = []() -> std::shared_ptr<void> { return std::make_shared<T>(); };
     Fields<T> fields(info);
     T::reflect(fields);
     return info;

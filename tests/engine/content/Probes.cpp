@@ -34,3 +34,7 @@ void Lamp::reflect(Fields<Lamp>& f) { f.base<Trigger>().field("color", &Lamp::co
 ZELK_REGISTER(Lamp)
 
 }  // namespace engine::test
+
+namespace engine::test {
+ZELK_REGISTER(Step)
+}
