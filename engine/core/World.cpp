@@ -74,7 +74,9 @@ void World::link(SceneObject& o, SceneObject* parent, size_t index_hint) {
 
 void World::unlink(SceneObject& o) {
     auto& list = o.parent_ ? o.parent_->children_ : roots_;
-    list.erase(std::remove(list.begin(), list.end(), &o), list.end());
+    // From the back: teardown removes last roots first, and that keeps it linear.
+    auto it = std::find(list.rbegin(), list.rend(), &o);
+    if (it != list.rend()) list.erase(std::next(it).base());
     o.parent_ = nullptr;
     order_dirty_ = true;
 }

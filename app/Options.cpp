@@ -1,0 +1,120 @@
+#include "app/Options.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace zelk {
+
+const char* usage_text() {
+    return "usage: zelk [options]\n"
+           "  --scene FILE           run this scene file (it carries its own copy of the main objects)\n"
+           "  --headless             no window, no sound device; fixed frame time (default 1/60 s)\n"
+           "  --fixed-dt S           seconds per frame\n"
+           "  --screen WxH           screen size in pixels when headless (default 1080x2400)\n"
+           "  --seed N               repeatable random numbers\n"
+           "  --data-dir DIR         where the save file, preferences, log and event log live\n"
+           "  --content DIR          the content folder (default: content)\n"
+           "  --script FILE          play scripted input\n"
+           "  --quit-after-script    quit when the script ends\n"
+           "  --record FILE          write this session's input as a script\n"
+           "  --max-seconds S        quit after S seconds of frames\n"
+           "  --dump-state FILE      write the state dump at exit\n"
+           "  --remote-config FILE   remote configuration values for the offline analytics service\n"
+           "  --screenshot-at S FILE write a screenshot after S seconds (when drawing)\n"
+           "  --version, --help\n";
+}
+
+namespace {
+bool number(const std::string& text, double& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
+}
+bool whole(const std::string& text, uint64_t& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+}  // namespace
+
+ParsedOptions parse_options(const std::vector<std::string>& args) {
+    ParsedOptions r;
+    Options& o = r.options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) return r.error = a + " needs a value", false;
+            out = args[++i];
+            return true;
+        };
+        auto seconds = [&](std::optional<double>& out, bool allow_zero) {
+            std::string v;
+            double d = 0;
+            if (!value(v)) return false;
+            if (!number(v, d) || d < 0 || (!allow_zero && d == 0))
+                return r.error = a + " needs a number of seconds" + (allow_zero ? "" : " above 0") + ", not \"" + v + "\"", false;
+            out = d;
+            return true;
+        };
+        auto path = [&](std::optional<std::filesystem::path>& out) {
+            std::string v;
+            if (!value(v)) return false;
+            out = v;
+            return true;
+        };
+        bool ok = true;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--quit-after-script") {
+            o.quit_after_script = true;
+        } else if (a == "--fixed-dt") {
+            ok = seconds(o.fixed_dt, false);
+        } else if (a == "--max-seconds") {
+            ok = seconds(o.max_seconds, true);
+        } else if (a == "--screen") {
+            std::string v;
+            ok = value(v);
+            uint64_t w = 0, h = 0;
+            size_t x = v.find('x');
+            if (ok && (x == std::string::npos || !whole(v.substr(0, x), w) || !whole(v.substr(x + 1), h) || w == 0 ||
+                       h == 0 || w > 16384 || h > 16384)) {
+                r.error = "--screen needs WIDTHxHEIGHT in pixels, like 1080x2400, not \"" + v + "\"";
+                ok = false;
+            }
+            o.screen_width = static_cast<int>(w);
+            o.screen_height = static_cast<int>(h);
+        } else if (a == "--seed") {
+            std::string v;
+            uint64_t s = 0;
+            ok = value(v);
+            if (ok && !whole(v, s)) r.error = "--seed needs a whole number, not \"" + v + "\"", ok = false;
+            o.seed = s;
+        } else if (a == "--scene") {
+            ok = path(o.scene);
+        } else if (a == "--data-dir") {
+            ok = path(o.data_dir);
+        } else if (a == "--content") {
+            ok = path(o.content);
+        } else if (a == "--script") {
+            ok = path(o.script);
+        } else if (a == "--record") {
+            ok = path(o.record);
+        } else if (a == "--dump-state") {
+            ok = path(o.dump_state);
+        } else if (a == "--remote-config") {
+            ok = path(o.remote_config);
+        } else if (a == "--screenshot-at") {
+            ok = seconds(o.screenshot_at, true) && path(o.screenshot_file);
+        } else {
+            r.error = "unknown option " + a + " (see --help)";
+            ok = false;
+        }
+        if (!ok) return r;
+    }
+    if (o.quit_after_script && !o.script) r.error = "--quit-after-script needs --script FILE";
+    return r;
+}
+
+}  // namespace zelk

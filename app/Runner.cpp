@@ -1,0 +1,138 @@
+#include "app/Runner.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "app/Targets.h"
+#include "engine/Engine.h"
+#include "engine/assets/Assets.h"
+#include "engine/content/SceneManager.h"
+#include "engine/content/StateDump.h"
+#include "engine/core/Screen.h"
+#include "engine/input/Script.h"
+#include "engine/services/App.h"
+#include "engine/services/Log.h"
+#include "engine/services/Prefs.h"
+#include "engine/services/SafeFile.h"
+
+namespace zelk {
+
+namespace {
+
+using namespace engine;
+
+// Every log line also goes to <data>/zelk.log, the last run's log.
+class LogFile {
+public:
+    explicit LogFile(const std::filesystem::path& file) : file_(std::fopen(file.c_str(), "w")) {
+        if (!file_) return;
+        id_ = Log::add_listener([this](LogLevel level, std::string_view text) {
+            std::fprintf(file_, "[%s] %.*s\n", std::string(to_string(level)).c_str(), static_cast<int>(text.size()),
+                         text.data());
+            std::fflush(file_);
+        });
+    }
+    ~LogFile() {
+        if (id_) Log::remove_listener(id_);
+        if (file_) std::fclose(file_);
+    }
+
+private:
+    std::FILE* file_;
+    Log::ListenerId id_ = 0;
+};
+
+}  // namespace
+
+int run(const Options& o) {
+    if (o.help) {
+        std::fputs(usage_text(), stdout);
+        return 0;
+    }
+    if (o.version) {
+        std::printf("zelk %s\n", std::string(App::version()).c_str());
+        return 0;
+    }
+    // The script is read first: a broken one stops the run before anything starts.
+    InputScript script;
+    if (o.script) {
+        script = load_input_script(*o.script);
+        if (!script.ok()) {
+            std::fprintf(stderr, "zelk: %s\n", script.error.c_str());
+            return 2;
+        }
+    }
+    bool headless = o.headless;
+    if (!headless) {
+        std::printf("zelk: the window is not there yet; running headless.\n");
+        headless = true;
+    }
+
+    EngineSettings settings;
+    settings.data_directory = o.data_dir;
+    settings.seed = o.seed ? o.seed : std::optional<uint64_t>(0);  // headless runs repeat by default
+    settings.fixed_frame_time = o.fixed_dt ? *o.fixed_dt : 1.0 / 60.0;
+    if (o.content) Assets::set_root(*o.content);
+    Engine engine(settings);
+    LogFile log_file(App::data_directory() / "zelk.log");
+    Screen::set_size(o.screen_width, o.screen_height);
+    World& world = engine.world();
+    Log::info("zelk ", App::version(), ", seed ", engine.seed(), ", data in ", App::data_directory().string());
+
+    SceneManager& scenes = world.extension<SceneManager>();
+    if (o.scene) {
+        if (!std::filesystem::is_regular_file(*o.scene)) {
+            std::fprintf(stderr, "zelk: no scene file %s\n", o.scene->c_str());
+            return 2;
+        }
+        scenes.load_build_list();  // a level run on its own may still load others by index
+        scenes.load_file_async(*o.scene);
+    } else if (!scenes.load_build_list() || scenes.build_count() == 0) {
+        std::fprintf(stderr, "zelk: no build list in %s\n", Assets::root().c_str());
+        return 1;
+    } else {
+        scenes.load_async(0);
+    }
+
+    ScriptPlayer* player = nullptr;
+    if (o.script) {
+        ScriptHooks hooks;
+        hooks.object_point = [&world](std::string_view path) { return object_screen_point(world, path); };
+        hooks.dump = [&engine](const std::string& file) {
+            std::string error;
+            if (!write_state_dump(engine.world(), &engine.prefs(), file, &error)) Log::error("dump: ", error);
+        };
+        hooks.screenshot = [](const std::string& file) {
+            Log::warning("screenshot ", file, ": nothing is drawn in a headless run");
+        };
+        player = &ScriptPlayer::install(world, std::move(script), std::move(hooks));
+    }
+    std::unique_ptr<ScriptRecorder> recorder;
+    if (o.record) recorder = std::make_unique<ScriptRecorder>(world);
+
+    const double limit = o.max_seconds ? *o.max_seconds : (o.headless || o.script ? -1 : 5.0);
+    while (!App::quit_requested()) {
+        world.step();
+        if (limit >= 0 && world.unscaled_time() + 1e-9 >= limit) break;
+        if (player && o.quit_after_script && player->finished()) break;
+    }
+
+    int status = 0;
+    if (o.dump_state) {
+        std::string error;
+        if (!write_state_dump(world, &engine.prefs(), *o.dump_state, &error)) {
+            std::fprintf(stderr, "zelk: %s\n", error.c_str());
+            status = 1;
+        }
+    }
+    if (recorder) {
+        std::string error;
+        if (!recorder->save(*o.record, &error)) {
+            std::fprintf(stderr, "zelk: %s\n", error.c_str());
+            status = 1;
+        }
+    }
+    return status;
+}
+
+}  // namespace zelk
