@@ -9,6 +9,8 @@
 #include "engine/content/SceneManager.h"
 #include "engine/content/StateDump.h"
 #include "engine/core/Screen.h"
+#include "engine/external/OfflineAnalytics.h"
+#include "engine/external/Services.h"
 #include "engine/input/Script.h"
 #include "engine/services/App.h"
 #include "engine/services/Log.h"
@@ -77,6 +79,12 @@ int run(const Options& o) {
     LogFile log_file(App::data_directory() / "zelk.log");
     Screen::set_size(o.screen_width, o.screen_height);
     World& world = engine.world();
+    if (o.remote_config) {
+        auto analytics = std::make_unique<OfflineAnalytics>(Services::events());
+        analytics->set_remote_config_file(*o.remote_config);
+        Services::install(std::move(analytics));
+    }
+    Services::attach(world);
     Log::info("zelk ", App::version(), ", seed ", engine.seed(), ", data in ", App::data_directory().string());
 
     SceneManager& scenes = world.extension<SceneManager>();

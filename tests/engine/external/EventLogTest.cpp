@@ -1,0 +1,98 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/external/EventLog.h"
+#include "tests/engine/external/ServicesFixture.h"
+
+namespace engine::test {
+namespace {
+
+using ::testing::ElementsAre;
+using nlohmann::json;
+
+class EventLogTest : public ServicesTest {
+protected:
+    EventLog log_;
+};
+
+TEST_F(EventLogTest, EachEventIsALineWrittenAsItHappensWithItsFrame) {
+    log_.record("haptics", "light");
+    frames(2);
+    log_.record("analytics", "design_event", R"({"id": "Game Completed"})");
+    std::vector<std::string> lines = file_lines();
+    ASSERT_EQ(lines.size(), 2u);  // on disk before anything closes the file
+    frames();
+    log_.record("bridge", "openAd", R"({"arguments": ["reward"], "answer": null})");
+
+    lines = file_lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], R"({"frame":0,"service":"haptics","call":"light","args":{}})");
+    EXPECT_EQ(lines[1], R"({"frame":2,"service":"analytics","call":"design_event","args":{"id":"Game Completed"}})");
+    EXPECT_EQ(json::parse(lines[2])["frame"], 3);
+    ASSERT_EQ(log_.events().size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(log_.events()[i].line, lines[i]);
+    EXPECT_EQ(log_.events()[2].frame, 3u);
+    EXPECT_EQ(log_.events()[2].service, "bridge");
+    EXPECT_EQ(log_.events()[2].call, "openAd");
+    EXPECT_EQ(json::parse(log_.events()[2].args), json::parse(R"({"arguments": ["reward"], "answer": null})"));
+}
+
+TEST_F(EventLogTest, AppendsToEarlierRunsAndEndsALineACrashCutShort) {
+    std::ofstream(dir / "events.jsonl") << "{\"frame\":7,\"service\":\"haptics\",\"call\":\"light\",\"args\":{}}\n{\"frame\":8,\"serv";
+    log_.record("haptics", "heavy");
+    EXPECT_THAT(file_lines(), ElementsAre(R"({"frame":7,"service":"haptics","call":"light","args":{}})",
+                                          R"({"frame":8,"serv)",
+                                          R"({"frame":0,"service":"haptics","call":"heavy","args":{}})"));
+}
+
+TEST_F(EventLogTest, FollowsTheDataDirectoryUnlessGivenAFile) {
+    log_.record("haptics", "light");
+    TempDir other;
+    App::set_data_directory(other.path());
+    log_.record("haptics", "medium");
+    log_.set_file(dir / "chosen" / "log.jsonl");
+    log_.record("haptics", "heavy");
+    EXPECT_EQ(file_lines().size(), 1u);
+    std::ifstream moved(other / "events.jsonl");
+    std::string line;
+    ASSERT_TRUE(std::getline(moved, line));
+    EXPECT_EQ(json::parse(line)["call"], "medium");
+    std::ifstream chosen(dir / "chosen" / "log.jsonl");
+    ASSERT_TRUE(std::getline(chosen, line));
+    EXPECT_EQ(json::parse(line)["call"], "heavy");
+}
+
+TEST_F(EventLogTest, AnUnwritableFileIsOneWarningAndTheMemoryCopyGoesOn) {
+    std::ofstream(dir / "plain-file") << "x";
+    log_.set_file(dir / "plain-file" / "events.jsonl");
+    log_.record("haptics", "light");
+    log_.record("haptics", "medium");
+    EXPECT_EQ(log.count(LogLevel::Warning), 1u);
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "plain-file/events.jsonl: cannot be opened"));
+    EXPECT_TRUE(log.contains("events are kept in memory only"));
+    EXPECT_EQ(log_.events().size(), 2u);
+}
+
+TEST_F(EventLogTest, ArgumentsThatAreNoJsonObjectAreKeptAsText) {
+    struct Case {
+        const char* args;
+        json expected;
+    };
+    for (const Case& c : {Case{"not json", {{"text", "not json"}}}, Case{"[1, 2]", {{"text", "[1, 2]"}}},
+                          Case{"", {{"text", ""}}}, Case{R"({"ok": true})", {{"ok", true}}}}) {
+        log_.record("test", "call", c.args);
+        EXPECT_EQ(json::parse(log_.events().back().line)["args"], c.expected) << c.args;
+    }
+}
+
+TEST_F(EventLogTest, BrokenTextIsReplacedNotRefused) {
+    log_.record("test", "call", "{\"text\": \"caf\xc3\"}");  // invalid in the JSON itself: kept as text
+    const std::string line = log_.events().back().line;
+    EXPECT_NO_THROW(json::parse(line));
+    EXPECT_EQ(file_lines().back(), line);
+}
+
+}  // namespace
+}  // namespace engine::test
