@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/Drawing.h"
 #include "app/Targets.h"
 #include "engine/Engine.h"
 #include "engine/assets/Assets.h"
@@ -102,6 +103,14 @@ int run(const Options& o) {
         scenes.load_async(0);
     }
 
+    Drawing drawing;
+    auto shoot = [&](const std::filesystem::path& file) {
+        std::string error;
+        if (drawing.screenshot_offscreen(world, file, &error))
+            Log::info("screenshot ", file.string());
+        else
+            Log::error("screenshot ", file.string(), ": ", error);
+    };
     ScriptPlayer* player = nullptr;
     if (o.script) {
         ScriptHooks hooks;
@@ -110,17 +119,20 @@ int run(const Options& o) {
             std::string error;
             if (!write_state_dump(engine.world(), &engine.prefs(), file, &error)) Log::error("dump: ", error);
         };
-        hooks.screenshot = [](const std::string& file) {
-            Log::warning("screenshot ", file, ": nothing is drawn in a headless run");
-        };
+        hooks.screenshot = [&](const std::string& file) { shoot(file); };
         player = &ScriptPlayer::install(world, std::move(script), std::move(hooks));
     }
     std::unique_ptr<ScriptRecorder> recorder;
     if (o.record) recorder = std::make_unique<ScriptRecorder>(world);
 
     const double limit = o.max_seconds ? *o.max_seconds : (o.headless || o.script ? -1 : 5.0);
+    bool shot = false;
     while (!App::quit_requested()) {
         world.step();
+        if (o.screenshot_at && !shot && world.unscaled_time() + 1e-9 >= *o.screenshot_at) {
+            shoot(*o.screenshot_file);
+            shot = true;
+        }
         if (limit >= 0 && world.unscaled_time() + 1e-9 >= limit) break;
         if (player && o.quit_after_script && player->finished()) break;
     }

@@ -1,0 +1,58 @@
+#pragma once
+// Draws a world's state with OpenGL 3.3 core (keeping to what OpenGL ES 3.0 also has) into the
+// framebuffer bound when render() is called. Needs a current context for its whole life.
+//
+// Each frame: cameras by depth (culling mask, clear colour or depth only, viewport rectangle), each
+// drawing mesh and body renderers lit by the first directional light plus ambient, then outlines,
+// then particles, lines and world texts blended; last the interface canvases by sortOrder.
+//
+// Material properties read (set by game code on instances; absent ones take the default shown):
+//   _Color (white), _MainTex (none) with its scale/offset
+//   scanner-aware (any of the three present):
+//     _ShowInSquare  1: belongs inside the scanner view
+//     _ScannerOn     0/1
+//     _ScannerRect   (left, bottom, right, top) in the drawing camera's viewport, 0..1
+//     on:  show-in-square surfaces only inside the rectangle, the others only outside
+//     off: show-in-square surfaces are not drawn, the others everywhere
+//   fill (present when _FillProgress is): _FillBottom, _FillTop in object space y (the renderer
+//     object's own frame, before its scale), _FillProgress:
+//       -1 locked (dark, desaturated), 0 unfilled (light grey), 0..1 coloured from _FillBottom up
+//       to bottom + (top - bottom) * progress, 1 coloured, 2 complete (a little brighter)
+//   lines: _TexScale (float, or vector x/y) multiplies the repeats along/across the line;
+//     _ScrollSpeed (repeats per second) scrolls the texture along the line
+//   particles: _Start, _End (world points) make a beam: only particles lying within _Distance
+//     (world units, when > 0) of _Start along the beam are drawn, and _Scale multiplies their size
+#include <memory>
+#include <string>
+
+namespace engine {
+class World;
+}
+
+namespace zelk::gl {
+
+class Renderer {
+public:
+    struct Stats {
+        int draw_calls = 0;
+        int objects = 0;  // renderers, particle systems, lines, texts and images drawn, per camera
+        double cpu_ms = 0;
+    };
+
+    // Null with `error` set when the shaders do not build on the current context.
+    static std::unique_ptr<Renderer> create(std::string* error);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // One frame of `width` x `height` pixels, which is also the engine's screen size from then on.
+    void render(engine::World& world, int width, int height);
+    Stats stats() const;
+
+private:
+    struct Impl;
+    explicit Renderer(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zelk::gl
