@@ -6,6 +6,7 @@
 #include "app/Drawing.h"
 #include "app/Targets.h"
 #include "engine/Engine.h"
+#include "engine/audio/Mixer.h"
 #include "engine/assets/Assets.h"
 #include "engine/content/SceneManager.h"
 #include "engine/content/StateDump.h"
@@ -17,6 +18,10 @@
 #include "engine/services/Log.h"
 #include "engine/services/Prefs.h"
 #include "engine/services/SafeFile.h"
+#include "platform/sdl/DesktopLoop.h"
+#include "platform/sdl/SdlAudioOutput.h"
+#include "platform/sdl/SdlInputSource.h"
+#include "platform/sdl/Window.h"
 
 namespace zelk {
 
@@ -65,21 +70,30 @@ int run(const Options& o) {
             return 2;
         }
     }
-    bool headless = o.headless;
-    if (!headless) {
-        std::printf("zelk: the window is not there yet; running headless.\n");
-        headless = true;
-    }
+    const bool headless = o.headless;
 
     EngineSettings settings;
     settings.data_directory = o.data_dir;
     settings.seed = o.seed ? o.seed : std::optional<uint64_t>(0);  // headless runs repeat by default
-    settings.fixed_frame_time = o.fixed_dt ? *o.fixed_dt : 1.0 / 60.0;
+    // A window runs on the measured frame time unless a fixed one is asked for.
+    if (o.fixed_dt || headless) settings.fixed_frame_time = o.fixed_dt ? *o.fixed_dt : 1.0 / 60.0;
     if (o.content) Assets::set_root(*o.content);
     Engine engine(settings);
     LogFile log_file(App::data_directory() / "zelk.log");
-    Screen::set_size(o.screen_width, o.screen_height);
     World& world = engine.world();
+    std::unique_ptr<platform::Window> window;
+    if (headless) {
+        Screen::set_size(o.screen_width, o.screen_height);
+    } else {
+        std::string error;
+        window = platform::Window::open({}, &error);
+        if (!window) {
+            std::fprintf(stderr, "zelk: %s (run with --headless where there is no display)\n", error.c_str());
+            return 1;
+        }
+        Mixer::of(world).set_output(std::make_unique<platform::SdlAudioOutput>());
+        platform::SdlInputSource::install(world);
+    }
     if (o.remote_config) {
         auto analytics = std::make_unique<OfflineAnalytics>(Services::events());
         analytics->set_remote_config_file(*o.remote_config);
@@ -104,7 +118,12 @@ int run(const Options& o) {
     }
 
     Drawing drawing;
+    std::optional<std::filesystem::path> pending_shot;  // with a window: taken after the frame's drawing
     auto shoot = [&](const std::filesystem::path& file) {
+        if (window) {
+            pending_shot = file;
+            return;
+        }
         std::string error;
         if (drawing.screenshot_offscreen(world, file, &error))
             Log::info("screenshot ", file.string());
@@ -125,16 +144,51 @@ int run(const Options& o) {
     std::unique_ptr<ScriptRecorder> recorder;
     if (o.record) recorder = std::make_unique<ScriptRecorder>(world);
 
-    const double limit = o.max_seconds ? *o.max_seconds : (o.headless || o.script ? -1 : 5.0);
     bool shot = false;
-    while (!App::quit_requested()) {
-        world.step();
+    auto after_frame = [&]() {
         if (o.screenshot_at && !shot && world.unscaled_time() + 1e-9 >= *o.screenshot_at) {
             shoot(*o.screenshot_file);
             shot = true;
         }
-        if (limit >= 0 && world.unscaled_time() + 1e-9 >= limit) break;
-        if (player && o.quit_after_script && player->finished()) break;
+        return !(player && o.quit_after_script && player->finished());
+    };
+    if (window) {
+        platform::DesktopLoop loop(engine, *window);
+        loop.set_draw([&](int w, int h) {
+            std::string error;
+            if (!drawing.draw(world, w, h, &error)) {
+                Log::error("drawing: ", error);
+                App::quit();
+                return;
+            }
+            loop.overlay().set_draw_calls(drawing.draw_calls());
+            if (pending_shot) {
+                if (Drawing::save_current(w, h, *pending_shot, &error))
+                    Log::info("screenshot ", pending_shot->string());
+                else
+                    Log::error("screenshot ", pending_shot->string(), ": ", error);
+                pending_shot.reset();
+            }
+            if (!after_frame()) App::quit();
+        });
+        loop.set_screenshot([](const std::filesystem::path& file, int w, int h) {
+            std::string error;
+            bool ok = Drawing::save_current(w, h, file, &error);
+            if (ok)
+                Log::info("screenshot ", file.string());
+            else
+                Log::error("screenshot ", file.string(), ": ", error);
+            return ok;
+        });
+        loop.set_max_seconds(o.max_seconds);
+        loop.run();
+    } else {
+        const double limit = o.max_seconds ? *o.max_seconds : -1;
+        while (!App::quit_requested()) {
+            world.step();
+            if (limit >= 0 && world.unscaled_time() + 1e-9 >= limit) break;
+            if (!after_frame()) break;
+        }
     }
 
     int status = 0;

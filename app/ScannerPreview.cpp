@@ -1,0 +1,33 @@
+#include "app/ScannerPreview.h"
+
+#include "engine/camera/Camera.h"
+#include "engine/core/Screen.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
+
+namespace zelk {
+
+using namespace engine;
+
+void ScannerPreview::reflect(Fields<ScannerPreview>& f) {
+    f.field("size", &ScannerPreview::size).field("alwaysOn", &ScannerPreview::alwaysOn);
+}
+ZELK_REGISTER(ScannerPreview)
+
+void ScannerPreview::update() {
+    bool on = alwaysOn || Input::pointer_held();
+    Vec2 at = Input::pointer_position();
+    if (alwaysOn && !Input::pointer_held()) at = {Screen::width() * 0.5f, Screen::height() * 0.5f};
+    float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    Vec4 rect{(at.x - size / 2) / w, (at.y - size / 2) / h, (at.x + size / 2) / w, (at.y + size / 2) / h};
+    for (Renderer* r : world().find_all<Renderer>())
+        for (const auto& m : r->materials())
+            if (m->has_property("_ShowInSquare")) {
+                m->set_float("_ScannerOn", on ? 1.0f : 0.0f);
+                m->set_vector("_ScannerRect", on ? rect : Vec4{});
+            }
+}
+
+}  // namespace zelk
