@@ -20,7 +20,6 @@
 #include "engine/services/SafeFile.h"
 #include "platform/sdl/DesktopLoop.h"
 #include "platform/sdl/SdlAudioOutput.h"
-#include "platform/sdl/SdlInputSource.h"
 #include "platform/sdl/Window.h"
 
 namespace zelk {
@@ -91,8 +90,7 @@ int run(const Options& o) {
             std::fprintf(stderr, "zelk: %s (run with --headless where there is no display)\n", error.c_str());
             return 1;
         }
-        Mixer::of(world).set_output(std::make_unique<platform::SdlAudioOutput>());
-        platform::SdlInputSource::install(world);
+        Mixer::of(world).set_output(std::make_unique<platform::SdlAudioOutput>());  // the window pumps input
     }
     if (o.remote_config) {
         auto analytics = std::make_unique<OfflineAnalytics>(Services::events());

@@ -21,7 +21,8 @@ void ScannerPreview::update() {
     Vec2 at = Input::pointer_position();
     if (alwaysOn && !Input::pointer_held()) at = {Screen::width() * 0.5f, Screen::height() * 0.5f};
     float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
-    Vec4 rect{(at.x - size / 2) / w, (at.y - size / 2) / h, (at.x + size / 2) / w, (at.y + size / 2) / h};
+    float half = size * w / 2;
+    Vec4 rect{(at.x - half) / w, (at.y - half) / h, (at.x + half) / w, (at.y + half) / h};
     for (Renderer* r : world().find_all<Renderer>())
         for (const auto& m : r->materials())
             if (m->has_property("_ShowInSquare")) {

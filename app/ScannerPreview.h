@@ -8,7 +8,7 @@ namespace zelk {
 class ScannerPreview : public engine::Behaviour {
 public:
     ZELK_COMPONENT(ScannerPreview)
-    float size = 360;  // pixels
+    float size = 0.4f;  // side of the square, as a share of the screen width
     bool alwaysOn = false;
 
 protected:

@@ -1,5 +1,7 @@
 #include "platform/sdl/Window.h"
 
+#include "engine/input/Input.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -128,7 +130,8 @@ bool Window::minimized() const {
 void Window::pump(engine::World& world) {
     if (impl_->world != &world) {
         impl_->world = &world;
-        impl_->link = SdlInputSource::install(world);
+        // A scripted run keeps its script as the world's input; the window's events still drain.
+        if (!world.extension<engine::InputState>().source()) impl_->link = SdlInputSource::install(world);
     }
     impl_->scratch.clear();
     impl_->router.drain(impl_->scratch);
