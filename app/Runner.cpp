@@ -18,6 +18,10 @@
 #include "engine/services/Log.h"
 #include "engine/services/Prefs.h"
 #include "engine/services/SafeFile.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIRect.h"
 #include "platform/sdl/DesktopLoop.h"
 #include "platform/sdl/SdlAudioOutput.h"
 #include "platform/sdl/Window.h"
@@ -27,6 +31,26 @@ namespace zelk {
 namespace {
 
 using namespace engine;
+
+// The F3 overlay's figures, drawn as an interface text above everything.
+SceneObject& make_overlay(World& world) {
+    SceneObject& root = world.create("Overlay");
+    root.add_component<Canvas>().sortOrder = 32767;
+    root.add_component<UIRect>();
+    SceneObject& panel = world.create("Figures", &root);
+    UIRect& r = panel.add_component<UIRect>();
+    r.anchorMin = r.anchorMax = r.pivot = {0, 1};
+    r.anchoredPosition = {12, -12};
+    r.sizeDelta = {760, 100};
+    Image& back = panel.add_component<Image>();
+    back.color = {0, 0, 0, 0.55f};
+    back.raycastTarget = false;
+    Text& text = world.create("Text", &panel).add_component<Text>();
+    text.fontSize = 30;
+    text.alignment = TextAlignment::MiddleLeft;
+    text.object().add_component<UIRect>().sizeDelta = {740, 100};
+    return root;
+}
 
 // Every log line also goes to <data>/zelk.log, the last run's log.
 class LogFile {
@@ -152,7 +176,14 @@ int run(const Options& o) {
     };
     if (window) {
         platform::DesktopLoop loop(engine, *window);
+        Ref<SceneObject> overlay;  // made on first use; a scene change may take it, then it is made again
         loop.set_draw([&](int w, int h) {
+            bool show = loop.overlay().visible();
+            if (show && !overlay) overlay = make_overlay(world);
+            if (overlay) {
+                overlay->set_active(show);
+                if (show) overlay->get_component_in_children<Text>()->text = loop.overlay().text();
+            }
             std::string error;
             if (!drawing.draw(world, w, h, &error)) {
                 Log::error("drawing: ", error);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -27,7 +29,14 @@
 namespace zelk::gl {
 
 namespace {
-const std::filesystem::path kDefaultFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+// The CJK-capable system font scripts/setup installs; $ZELK_FONT names another.
+const std::filesystem::path& default_font() {
+    static const std::filesystem::path font = [] {
+        const char* env = std::getenv("ZELK_FONT");
+        return std::filesystem::path(env && *env ? env : "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
+    }();
+    return font;
+}
 }
 
 class FontFace {
@@ -97,17 +106,17 @@ GlyphAtlas::~GlyphAtlas() {
 }
 
 FontFace* GlyphAtlas::face(const std::filesystem::path& file) {
-    const std::filesystem::path key = file.empty() ? kDefaultFont : file;
+    const std::filesystem::path key = file.empty() ? default_font() : file;
     if (auto it = faces_.find(key); it != faces_.end()) {
         if (it->second) return it->second.get();
-        return key == kDefaultFont ? nullptr : face({});
+        return key == default_font() ? nullptr : face({});
     }
     auto made = std::make_unique<FontFace>();
     if (!made->load(key)) {
         engine::Log::warning("text: cannot read the font ", key.string(),
-                             key == kDefaultFont ? "; text is not drawn" : "; using the default font");
+                             key == default_font() ? "; text is not drawn" : "; using the default font");
         faces_[key] = nullptr;
-        return key == kDefaultFont ? nullptr : face({});
+        return key == default_font() ? nullptr : face({});
     }
     FontFace* out = made.get();
     faces_[key] = std::move(made);
