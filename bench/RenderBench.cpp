@@ -84,6 +84,6 @@ void Draw200CharactersWithScannerAndInterface(benchmark::State& state) {
     state.SetLabel("goal: >= 60 frames per second");
     renderer.reset();
 }
-BENCHMARK(Draw200CharactersWithScannerAndInterface)->Unit(benchmark::kMillisecond);
+BENCHMARK(Draw200CharactersWithScannerAndInterface)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -10,8 +10,8 @@ namespace engine {
 
 namespace {
 
-constexpr int kSegments = 24;  // around y
-constexpr int kRings = 16;     // pole to pole
+constexpr int kSegments = 16;  // around y: few enough for the low-poly look and software drawing
+constexpr int kRings = 10;     // pole to pole
 
 uint32_t vertex(Mesh& m, Vec3 p, Vec3 n, Vec2 uv) {
     m.positions.push_back(p);
