@@ -134,6 +134,7 @@ bool GlyphAtlas::reserve(int w, int h, int& x, int& y) {
         // Start afresh: the glyphs still in use are drawn again next time they are asked for.
         if (!warned_full_) engine::Log::warning("text: the glyph atlas is full; starting it afresh");
         warned_full_ = true;
+        if (before_restart) before_restart();
         slots_.clear();
         shelf_x_ = shelf_y_ = shelf_h_ = 0;
     }

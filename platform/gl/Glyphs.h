@@ -3,6 +3,7 @@
 // rasterises glyphs on first use, per face and pixel size.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,6 +37,8 @@ std::vector<char32_t> decode_utf8(std::string_view text);
 
 class GlyphAtlas {
 public:
+    // Called just before the full atlas starts afresh, so quads still queued against it get drawn.
+    std::function<void()> before_restart;
     static constexpr int kSize = 2048;
     GlyphAtlas();
     ~GlyphAtlas();

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <initializer_list>
 #include <set>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -100,11 +102,12 @@ std::array<float, 9> normal_matrix(const Mat4& m) {
 
 struct FlatVertex {
     float x, y, z, u, v, r, g, b, a;
+    float kind;  // texture use, set when queued
 };
 
 void push_quad(std::vector<FlatVertex>& out, const Vec3 (&p)[4], const Vec2 (&uv)[4], Color c) {
     const int order[6] = {0, 1, 2, 0, 2, 3};
-    for (int i : order) out.push_back({p[i].x, p[i].y, p[i].z, uv[i].x, uv[i].y, c.r, c.g, c.b, c.a});
+    for (int i : order) out.push_back({p[i].x, p[i].y, p[i].z, uv[i].x, uv[i].y, c.r, c.g, c.b, c.a, 0});
 }
 
 Color material_color(const Material* m) {
@@ -136,17 +139,20 @@ struct Renderer::Impl {
     struct LitProgram {
         GLuint id = 0;
         GLint model, view_proj, normal_matrix, object_from_model, tex_st, outline_px, viewport, color, tex, has_tex,
-            light_dir, light_color, ambient, camera_pos, fill, fill_params, outline_color, scanner, scanner_rect;
+            light_dir, light_color, ambient, camera_pos, fill, fill_params, outline_color, scanner, scanner_rect,
+            instanced;
     } lit;
     struct FlatProgram {
         GLuint id = 0;
-        GLint mvp, tex, tex_kind, scanner, scanner_rect, viewport;
+        GLint mvp, tex, scanner, scanner_rect, viewport;
     } flat;
 
     struct GpuMesh {
         std::weak_ptr<const Mesh> source;
-        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLuint vao = 0, vbo = 0, ibo = 0, ivao = 0;
         GLsizei count = 0;
+        Vec3 lo, hi;  // bounds of the vertices
+        bool bounded = false;
     };
     struct GpuTexture {
         std::weak_ptr<const Picture> source;
@@ -171,6 +177,7 @@ struct Renderer::Impl {
         for (auto& [k, t] : textures) glDeleteTextures(1, &t.id);
         if (flat_vao) glDeleteVertexArrays(1, &flat_vao);
         if (flat_vbo) glDeleteBuffers(1, &flat_vbo);
+        if (instance_vbo) glDeleteBuffers(1, &instance_vbo);
         if (white) glDeleteTextures(1, &white);
         if (lit.id) glDeleteProgram(lit.id);
         if (flat.id) glDeleteProgram(flat.id);
@@ -178,6 +185,7 @@ struct Renderer::Impl {
 
     static void release(GpuMesh& m) {
         glDeleteVertexArrays(1, &m.vao);
+        if (m.ivao) glDeleteVertexArrays(1, &m.ivao);
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
     }
@@ -206,15 +214,16 @@ struct Renderer::Impl {
         lit.outline_color = u(lit.id, "u_outline_color");
         lit.scanner = u(lit.id, "u_scanner");
         lit.scanner_rect = u(lit.id, "u_scanner_rect");
+        lit.instanced = u(lit.id, "u_instanced");
         flat.mvp = u(flat.id, "u_mvp");
         flat.tex = u(flat.id, "u_tex");
-        flat.tex_kind = u(flat.id, "u_tex_kind");
         flat.scanner = u(flat.id, "u_scanner");
         flat.scanner_rect = u(flat.id, "u_scanner_rect");
         flat.viewport = u(flat.id, "u_viewport");
 
         glGenVertexArrays(1, &flat_vao);
         glGenBuffers(1, &flat_vbo);
+        glGenBuffers(1, &instance_vbo);
         glBindVertexArray(flat_vao);
         glBindBuffer(GL_ARRAY_BUFFER, flat_vbo);
         const auto stride = static_cast<GLsizei>(sizeof(FlatVertex));
@@ -224,6 +233,8 @@ struct Renderer::Impl {
         glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(9 * sizeof(float)));
         glBindVertexArray(0);
 
         const uint8_t px[4] = {255, 255, 255, 255};
@@ -233,6 +244,7 @@ struct Renderer::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glyphs = std::make_unique<GlyphAtlas>();
+        glyphs->before_restart = [this] { flush_flat(); };
         return true;
     }
 
@@ -241,7 +253,7 @@ struct Renderer::Impl {
     }
 
     // -- Resources -------------------------------------------------------------------------------
-    const GpuMesh* mesh(const AssetRef<Mesh>& ref) {
+    GpuMesh* mesh(const AssetRef<Mesh>& ref) {
         const Mesh* m = ref.get();
         if (!m || !m->has_geometry()) return nullptr;
         auto it = meshes.find(m);
@@ -285,6 +297,16 @@ struct Renderer::Impl {
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
         glBindVertexArray(0);
         g.count = static_cast<GLsizei>(indices.size());
+        for (size_t i = 0; i < m->positions.size(); ++i) {
+            const Vec3 p = m->positions[i];
+            if (!(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))) {
+                g.bounded = false;
+                break;
+            }
+            g.lo = g.bounded ? Vec3{std::min(g.lo.x, p.x), std::min(g.lo.y, p.y), std::min(g.lo.z, p.z)} : p;
+            g.hi = g.bounded ? Vec3{std::max(g.hi.x, p.x), std::max(g.hi.y, p.y), std::max(g.hi.z, p.z)} : p;
+            g.bounded = true;
+        }
         return &(meshes[m] = g);
     }
 
@@ -351,48 +373,204 @@ struct Renderer::Impl {
         glUniform4f(rect_loc, s.rect.x, s.rect.y, s.rect.z, s.rect.w);
     }
 
-    // One part: geometry `g` at world matrix `model`, `object_from_model` taking it into the
-    // renderer's object frame (for fills). Outline colour given: the outline pass.
-    void draw_part(const GpuMesh& g, const Mat4& model, const Mat4& object_from_model, const Material* m,
-                   std::optional<Color> tint, bool blended_pass, const Outline* outline) {
-        const ScannerState sc = scanner_of(m);
-        if (!sc.drawn) return;
-        Color c = material_color(m);
-        if (tint) c = c * *tint;
-        if (!outline && (c.a < 1.0f) != blended_pass) return;
-        if (!outline && c.a <= 0) return;
-        glUniformMatrix4fv(lit.model, 1, GL_FALSE, model.data());
+    // Inside-only surfaces: a scissor a pixel wider than the rectangle (the shader still clips
+    // exactly) spares the rasteriser the fragments it would discard anyway.
+    Vec4 scissor_now;
+    Vec4 scissor_of(const ScannerState& sc) const {
+        Vec4 r = viewport;
+        if (sc.mode == 1) {
+            const float x0 = std::max(viewport.x, std::floor(viewport.x + sc.rect.x * viewport.z) - 1);
+            const float y0 = std::max(viewport.y, std::floor(viewport.y + sc.rect.y * viewport.w) - 1);
+            const float x1 = std::min(viewport.x + viewport.z, std::ceil(viewport.x + sc.rect.z * viewport.z) + 1);
+            const float y1 = std::min(viewport.y + viewport.w, std::ceil(viewport.y + sc.rect.w * viewport.w) + 1);
+            if (std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1))
+                r = {x0, y0, std::max(x1 - x0, 0.0f), std::max(y1 - y0, 0.0f)};
+        }
+        return r;
+    }
+    void scissor_for(const ScannerState& sc) {
+        const Vec4 r = scissor_of(sc);
+        if (r.x == scissor_now.x && r.y == scissor_now.y && r.z == scissor_now.z && r.w == scissor_now.w) return;
+        scissor_now = r;
+        glScissor(static_cast<GLint>(r.x), static_cast<GLint>(r.y), static_cast<GLsizei>(r.z), static_cast<GLsizei>(r.w));
+    }
+
+    // What a surface sets besides its matrices; equal ones can share one instanced draw.
+    struct Surface {
+        ScannerState sc;
+        Color c;
+        GLuint tex = 0;
+        Vec4 st{1, 1, 0, 0};
+        bool fill = false;
+        Vec3 fill_params;
+
+        // Exact, not the engine's tolerant ==, so batching never changes a pixel.
+        bool same(const Surface& o) const {
+            const auto eq = [](std::initializer_list<float> a, std::initializer_list<float> b) {
+                return std::equal(a.begin(), a.end(), b.begin());
+            };
+            return sc.mode == o.sc.mode && tex == o.tex && fill == o.fill &&
+                   eq({sc.rect.x, sc.rect.y, sc.rect.z, sc.rect.w}, {o.sc.rect.x, o.sc.rect.y, o.sc.rect.z, o.sc.rect.w}) &&
+                   eq({c.r, c.g, c.b, c.a}, {o.c.r, o.c.g, o.c.b, o.c.a}) &&
+                   eq({st.x, st.y, st.z, st.w}, {o.st.x, o.st.y, o.st.z, o.st.w}) &&
+                   (!fill || eq({fill_params.x, fill_params.y, fill_params.z},
+                                {o.fill_params.x, o.fill_params.y, o.fill_params.z}));
+        }
+    };
+
+    // Null when the surface is not drawn in this pass (outline pass: the colour is unused).
+    std::optional<Surface> surface_of(const Material* m, std::optional<Color> tint, bool blended_pass,
+                                      const Outline* outline) {
+        Surface s;
+        s.sc = scanner_of(m);
+        if (!s.sc.drawn) return std::nullopt;
+        s.c = material_color(m);
+        if (tint) s.c = s.c * *tint;
+        if (outline) return s;
+        if ((s.c.a < 1.0f) != blended_pass || s.c.a <= 0) return std::nullopt;
+        if (m && m->has_property(kMainTex)) {
+            s.tex = texture(m->get_texture(kMainTex));
+            const Vec2 sc = m->get_texture_scale(kMainTex), off = m->get_texture_offset(kMainTex);
+            s.st = {sc.x, sc.y, off.x, off.y};
+        }
+        s.fill = m && m->has_property(kFillProgress);
+        if (s.fill) s.fill_params = {m->get_float(kFillBottom), m->get_float(kFillTop), m->get_float(kFillProgress)};
+        return s;
+    }
+
+    void set_surface(const Surface& s, const Mat4& object_from_model, const Outline* outline) {
         glUniformMatrix4fv(lit.object_from_model, 1, GL_FALSE, object_from_model.data());
-        const auto nm = normal_matrix(model);
-        glUniformMatrix3fv(lit.normal_matrix, 1, GL_FALSE, nm.data());
-        set_scanner(lit.scanner, lit.scanner_rect, sc);
+        set_scanner(lit.scanner, lit.scanner_rect, s.sc);
+        scissor_for(s.sc);
         if (outline) {
             const Color oc = outline->outlineColor;
             glUniform1f(lit.outline_px, outline->outlineWidth);
             glUniform4f(lit.outline_color, oc.r, oc.g, oc.b, oc.a);
-        } else {
-            glUniform1f(lit.outline_px, 0);
-            glUniform4f(lit.color, c.r, c.g, c.b, c.a);
-            GLuint tex = 0;
-            Vec2 st_scale{1, 1}, st_offset{0, 0};
-            if (m && m->has_property(kMainTex)) {
-                tex = texture(m->get_texture(kMainTex));
-                st_scale = m->get_texture_scale(kMainTex);
-                st_offset = m->get_texture_offset(kMainTex);
-            }
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, tex ? tex : white);
-            glUniform1f(lit.has_tex, tex ? 1.0f : 0.0f);
-            glUniform4f(lit.tex_st, st_scale.x, st_scale.y, st_offset.x, st_offset.y);
-            const bool fill = m && m->has_property(kFillProgress);
-            glUniform1i(lit.fill, fill ? 1 : 0);
-            if (fill)
-                glUniform3f(lit.fill_params, m->get_float(kFillBottom), m->get_float(kFillTop),
-                            m->get_float(kFillProgress));
+            return;
         }
+        glUniform1f(lit.outline_px, 0);
+        glUniform4f(lit.color, s.c.r, s.c.g, s.c.b, s.c.a);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, s.tex ? s.tex : white);
+        glUniform1f(lit.has_tex, s.tex ? 1.0f : 0.0f);
+        glUniform4f(lit.tex_st, s.st.x, s.st.y, s.st.z, s.st.w);
+        glUniform1i(lit.fill, s.fill ? 1 : 0);
+        if (s.fill) glUniform3f(lit.fill_params, s.fill_params.x, s.fill_params.y, s.fill_params.z);
+    }
+
+    // One part: geometry `g` at world matrix `model`, `object_from_model` taking it into the
+    // renderer's object frame (for fills). Outline colour given: the outline pass.
+    void draw_part(const GpuMesh& g, const Mat4& model, const Mat4& object_from_model, const Material* m,
+                   std::optional<Color> tint, bool blended_pass, const Outline* outline) {
+        const std::optional<Surface> s = surface_of(m, tint, blended_pass, outline);
+        if (!s) return;
+        glUniform1i(lit.instanced, 0);
+        glUniformMatrix4fv(lit.model, 1, GL_FALSE, model.data());
+        const auto nm = normal_matrix(model);
+        glUniformMatrix3fv(lit.normal_matrix, 1, GL_FALSE, nm.data());
+        set_surface(*s, object_from_model, outline);
         glBindVertexArray(g.vao);
         glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
         ++stats.draw_calls;
+    }
+
+    // Opaque single-mesh renderers gathered by mesh and surface, drawn one instanced call each,
+    // because the software rasteriser pays mostly per call. Instances keep their scene order.
+    struct Batch {
+        GpuMesh* mesh;
+        Surface surface;
+        std::vector<float> instances;  // per instance: model (16), normal matrix (9)
+    };
+    static constexpr int kInstanceFloats = 25;
+    std::vector<Batch> batches;
+    size_t batches_used = 0;
+    GLuint instance_vbo = 0;
+
+    // Whether the mesh at `model` surely lands outside the pixel rectangle `r` (x, y, w, h).
+    bool surely_outside(const GpuMesh& g, const Mat4& model, Vec4 r) const {
+        if (!g.bounded) return false;
+        const Mat4 mvp = view_proj * model;
+        float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+        for (int i = 0; i < 8; ++i) {
+            const float p[4] = {i & 1 ? g.hi.x : g.lo.x, i & 2 ? g.hi.y : g.lo.y, i & 4 ? g.hi.z : g.lo.z, 1};
+            float clip[4] = {};
+            for (int row = 0; row < 4; ++row)
+                for (int col = 0; col < 4; ++col) clip[row] += mvp.m[static_cast<size_t>(col * 4 + row)] * p[col];
+            if (!(clip[3] > 1e-4f)) return false;  // near or behind the eye: no clean projection
+            const float px = viewport.x + (clip[0] / clip[3] * 0.5f + 0.5f) * viewport.z;
+            const float py = viewport.y + (clip[1] / clip[3] * 0.5f + 0.5f) * viewport.w;
+            x0 = std::min(x0, px), y0 = std::min(y0, py), x1 = std::max(x1, px), y1 = std::max(y1, py);
+        }
+        // Two pixels of slack for rounding.
+        return x1 + 2 < r.x || x0 - 2 > r.x + r.z || y1 + 2 < r.y || y0 - 2 > r.y + r.w;
+    }
+
+    void add_to_batch(GpuMesh& g, const Mat4& model, const Surface& s) {
+        // Off screen (or, inside-only, off the scanner rectangle): its triangles would all be dropped.
+        if (surely_outside(g, model, scissor_of(s.sc))) return;
+        Batch* b = nullptr;
+        for (size_t i = 0; i < batches_used && !b; ++i)
+            if (batches[i].mesh == &g && batches[i].surface.same(s)) b = &batches[i];
+        if (!b) {
+            if (batches_used == batches.size()) batches.push_back({});
+            b = &batches[batches_used++];
+            b->mesh = &g;
+            b->surface = s;
+            b->instances.clear();
+        }
+        b->instances.insert(b->instances.end(), model.data(), model.data() + 16);
+        const auto nm = normal_matrix(model);
+        b->instances.insert(b->instances.end(), nm.begin(), nm.end());
+    }
+
+    // The mesh's second vertex array, with the per-instance attributes from the shared buffer.
+    GLuint instanced_vao(GpuMesh& g) {
+        if (g.ivao) return g.ivao;
+        glGenVertexArrays(1, &g.ivao);
+        glBindVertexArray(g.ivao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        const GLsizei stride = 8 * sizeof(float);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+        glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
+        const GLsizei istride = kInstanceFloats * sizeof(float);
+        for (GLuint i = 0; i < 4; ++i) {
+            glEnableVertexAttribArray(3 + i);
+            glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, istride, reinterpret_cast<void*>(i * 4 * sizeof(float)));
+            glVertexAttribDivisor(3 + i, 1);
+        }
+        for (GLuint i = 0; i < 3; ++i) {
+            glEnableVertexAttribArray(7 + i);
+            glVertexAttribPointer(7 + i, 3, GL_FLOAT, GL_FALSE, istride,
+                                  reinterpret_cast<void*>((16 + i * 3) * sizeof(float)));
+            glVertexAttribDivisor(7 + i, 1);
+        }
+        glBindVertexArray(0);
+        return g.ivao;
+    }
+
+    void flush_batches() {
+        if (batches_used == 0) return;
+        glUniform1i(lit.instanced, 1);
+        for (size_t i = 0; i < batches_used; ++i) {
+            Batch& b = batches[i];
+            set_surface(b.surface, Mat4::identity(), nullptr);
+            const GLuint vao = instanced_vao(*b.mesh);
+            glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.instances.size() * sizeof(float)),
+                         b.instances.data(), GL_STREAM_DRAW);
+            glBindVertexArray(vao);
+            glDrawElementsInstanced(GL_TRIANGLES, b.mesh->count, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(b.instances.size() / kInstanceFloats));
+            ++stats.draw_calls;
+        }
+        glUniform1i(lit.instanced, 0);
+        batches_used = 0;
     }
 
     template <class R>
@@ -403,6 +581,17 @@ struct Renderer::Impl {
             return;
         }
         const Mat4& object = r.transform().local_to_world();
+        if constexpr (std::is_same_v<R, MeshRenderer>) {
+            if (!blended_pass && !outline && r.part_count() == 0) {
+                GpuMesh* g = mesh(r.mesh);
+                if (!g) return;
+                if (const std::optional<Surface> s = surface_of(r.drawn_material(0), std::nullopt, false, nullptr)) {
+                    add_to_batch(*g, object, *s);
+                    ++stats.objects;
+                }
+                return;
+            }
+        }
         const Mat4 world_to_object = object.inverse();
         bool drew = false;
         if (const GpuMesh* g = mesh(r.mesh)) {
@@ -433,17 +622,39 @@ struct Renderer::Impl {
         glUniform3f(lit.camera_pos, eye.x, eye.y, eye.z);
     }
 
+    // Flat triangles queue up while texture and scanner agree (untextured ones take any texture),
+    // then go as one call: same triangles in the same order, so the same blending.
+    std::vector<FlatVertex> flat_queue;
+    GLuint flat_queue_tex = 0;
+    ScannerState flat_queue_sc;
+
     void draw_flat(const std::vector<FlatVertex>& v, GLuint tex, int tex_kind, const ScannerState& sc) {
         if (v.empty()) return;
-        glUniform1i(flat.tex_kind, tex_kind);
-        set_scanner(flat.scanner, flat.scanner_rect, sc);
+        const GLuint needs = tex_kind == 0 || tex_kind == 3 ? 0 : (tex ? tex : white);
+        const auto same_rect = [](Vec4 a, Vec4 b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; };
+        if (!flat_queue.empty() && (sc.mode != flat_queue_sc.mode || !same_rect(sc.rect, flat_queue_sc.rect) ||
+                                    (needs && flat_queue_tex && needs != flat_queue_tex)))
+            flush_flat();
+        if (needs) flat_queue_tex = needs;
+        flat_queue_sc = sc;
+        const size_t first = flat_queue.size();
+        flat_queue.insert(flat_queue.end(), v.begin(), v.end());
+        for (size_t i = first; i < flat_queue.size(); ++i) flat_queue[i].kind = static_cast<float>(tex_kind);
+    }
+
+    void flush_flat() {
+        if (flat_queue.empty()) return;
+        set_scanner(flat.scanner, flat.scanner_rect, flat_queue_sc);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, tex ? tex : white);
+        glBindTexture(GL_TEXTURE_2D, flat_queue_tex ? flat_queue_tex : white);
         glBindVertexArray(flat_vao);
         glBindBuffer(GL_ARRAY_BUFFER, flat_vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(FlatVertex)), v.data(), GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(flat_queue.size() * sizeof(FlatVertex)),
+                     flat_queue.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(flat_queue.size()));
         ++stats.draw_calls;
+        flat_queue.clear();
+        flat_queue_tex = 0;
     }
 
     void begin_flat(const Mat4& mvp, Vec4 vp) {
@@ -597,6 +808,7 @@ struct Renderer::Impl {
         glViewport(x, y, w, h);
         glEnable(GL_SCISSOR_TEST);
         glScissor(x, y, w, h);
+        scissor_now = viewport;
         glDepthMask(GL_TRUE);
         if (cam.clearDepthOnly) {
             glClear(GL_DEPTH_BUFFER_BIT);
@@ -624,6 +836,7 @@ struct Renderer::Impl {
             }
             for (MeshRenderer* r : scene.meshes)
                 if (drawn(*r)) draw_renderer(*r, blended, nullptr);
+            flush_batches();
             for (BodyRenderer* r : scene.bodies)
                 if (drawn(*r)) draw_renderer(*r, blended, nullptr);
             if (!blended) {
@@ -641,6 +854,7 @@ struct Renderer::Impl {
             }
         }
         glDisable(GL_CULL_FACE);
+        scissor_for({});
         begin_flat(view_proj, viewport);
         for (ParticleSystem* p : scene.particles)
             if (drawn(*p)) draw_particles(*p, cam);
@@ -648,6 +862,7 @@ struct Renderer::Impl {
             if (drawn(*l)) draw_line(*l, cam, time);
         for (WorldText* t : scene.texts)
             if (drawn(*t)) draw_world_text(*t);
+        flush_flat();
         glDepthMask(GL_TRUE);
     }
 
@@ -736,6 +951,7 @@ struct Renderer::Impl {
         ortho.m[13] = -1;
         begin_flat(ortho, {0, 0, static_cast<float>(width), static_cast<float>(height)});
         for (Canvas* canvas : Canvas::in_draw_order(world)) draw_interface_object(canvas->object(), true, *canvas);
+        flush_flat();
         glDisable(GL_BLEND);
         glBindVertexArray(0);
         glUseProgram(0);

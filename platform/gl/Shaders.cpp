@@ -20,6 +20,9 @@ const char* const lit_vertex = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
+layout(location = 3) in mat4 a_model;         // per instance, when u_instanced is 1
+layout(location = 7) in mat3 a_normal_matrix;
+uniform int u_instanced;
 uniform mat4 u_model;
 uniform mat4 u_view_proj;
 uniform mat3 u_normal_matrix;
@@ -32,9 +35,11 @@ out vec3 v_normal;
 out vec2 v_uv;
 out float v_object_y;
 void main() {
-    vec4 world = u_model * vec4(a_pos, 1.0);
+    mat4 model = u_instanced == 1 ? a_model : u_model;
+    mat3 normal_matrix = u_instanced == 1 ? a_normal_matrix : u_normal_matrix;
+    vec4 world = model * vec4(a_pos, 1.0);
     v_world = world.xyz;
-    v_normal = u_normal_matrix * a_normal;
+    v_normal = normal_matrix * a_normal;
     v_uv = a_uv * u_tex_st.xy + u_tex_st.zw;
     v_object_y = (u_object_from_model * vec4(a_pos, 1.0)).y;
     vec4 clip = u_view_proj * world;
@@ -105,10 +110,13 @@ const char* const flat_vertex = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
+layout(location = 3) in float a_kind;
 uniform mat4 u_mvp;
 out vec2 v_uv;
 out vec4 v_color;
+flat out int v_kind;
 void main() {
+    v_kind = int(a_kind + 0.5);
     v_uv = a_uv;
     v_color = a_color;
     gl_Position = u_mvp * vec4(a_pos, 1.0);
@@ -119,14 +127,14 @@ const char* const flat_fragment = ZELK_SCANNER_GLSL R"(
 in vec2 v_uv;
 in vec4 v_color;
 uniform sampler2D u_tex;
-uniform int u_tex_kind; // 0 none, 1 picture, 2 glyph coverage, 3 soft dot
+flat in int v_kind; // 0 none, 1 picture, 2 glyph coverage, 3 soft dot
 layout(location = 0) out vec4 o_color;
 void main() {
     scanner_clip();
     vec4 c = v_color;
-    if (u_tex_kind == 1) c *= texture(u_tex, v_uv);
-    else if (u_tex_kind == 2) c.a *= texture(u_tex, v_uv).r;
-    else if (u_tex_kind == 3) c.a *= clamp((1.0 - length(v_uv * 2.0 - 1.0)) * 3.0, 0.0, 1.0);
+    if (v_kind == 1) c *= texture(u_tex, v_uv);
+    else if (v_kind == 2) c.a *= texture(u_tex, v_uv).r;
+    else if (v_kind == 3) c.a *= clamp((1.0 - length(v_uv * 2.0 - 1.0)) * 3.0, 0.0, 1.0);
     if (c.a <= 0.0) discard;
     o_color = c;
 }
