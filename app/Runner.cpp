@@ -32,6 +32,15 @@ namespace {
 
 using namespace engine;
 
+// Screenshots report the same way wherever they are taken.
+bool reported(bool ok, const std::filesystem::path& file, const std::string& error) {
+    if (ok)
+        Log::info("screenshot ", file.string());
+    else
+        Log::error("screenshot ", file.string(), ": ", error);
+    return ok;
+}
+
 // The F3 overlay's figures, drawn as an interface text above everything.
 SceneObject& make_overlay(World& world) {
     SceneObject& root = world.create("Overlay");
@@ -147,10 +156,7 @@ int run(const Options& o) {
             return;
         }
         std::string error;
-        if (drawing.screenshot_offscreen(world, file, &error))
-            Log::info("screenshot ", file.string());
-        else
-            Log::error("screenshot ", file.string(), ": ", error);
+        reported(drawing.screenshot_offscreen(world, file, &error), file, error);
     };
     ScriptPlayer* player = nullptr;
     if (o.script) {
@@ -192,22 +198,14 @@ int run(const Options& o) {
             }
             loop.overlay().set_draw_calls(drawing.draw_calls());
             if (pending_shot) {
-                if (Drawing::save_current(w, h, *pending_shot, &error))
-                    Log::info("screenshot ", pending_shot->string());
-                else
-                    Log::error("screenshot ", pending_shot->string(), ": ", error);
+                reported(Drawing::save_current(w, h, *pending_shot, &error), *pending_shot, error);
                 pending_shot.reset();
             }
             if (!after_frame()) App::quit();
         });
         loop.set_screenshot([](const std::filesystem::path& file, int w, int h) {
             std::string error;
-            bool ok = Drawing::save_current(w, h, file, &error);
-            if (ok)
-                Log::info("screenshot ", file.string());
-            else
-                Log::error("screenshot ", file.string(), ": ", error);
-            return ok;
+            return reported(Drawing::save_current(w, h, file, &error), file, error);
         });
         loop.set_max_seconds(o.max_seconds);
         loop.run();

@@ -30,7 +30,6 @@ World::World(bool make_current) : routines_(std::make_unique<RoutineScheduler>(*
 }
 
 World::~World() {
-    shutting_down_ = true;
     // Everything goes through the ordinary destruction path so hooks run and routines stop.
     while (!roots_.empty()) destroy_now(*roots_.back());
     routines_.reset();

@@ -172,7 +172,6 @@ private:
 
     void end_batch();
     void attach_component(SceneObject& o, Component& c);
-    void on_hierarchy_changed() { order_dirty_ = true; }
     void refresh_active(SceneObject& o);
     void activate(SceneObject& o);
     void deactivate(SceneObject& o);
@@ -203,7 +202,6 @@ private:
     std::unique_ptr<RoutineScheduler> routines_;
     std::vector<std::unique_ptr<HolderBase>> extensions_;
     World* previous_current_ = nullptr;
-    bool shutting_down_ = false;
     bool dormant_ = false;
     bool is_current_ = false;
     int active_scene_ = 0;
