@@ -8,6 +8,7 @@ namespace zelk {
 const char* usage_text() {
     return "usage: zelk [options]\n"
            "  --scene FILE           run this scene file (it carries its own copy of the main objects)\n"
+           "  --level N              a scene run on its own plays as level number N (0 is the first)\n"
            "  --headless             no window, no sound device; fixed frame time (default 1/60 s)\n"
            "  --fixed-dt S           seconds per frame\n"
            "  --screen WxH           screen size in pixels when headless (default 1080x2400)\n"
@@ -91,6 +92,13 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             ok = value(v);
             if (ok && !whole(v, s)) r.error = "--seed needs a whole number, not \"" + v + "\"", ok = false;
             o.seed = s;
+        } else if (a == "--level") {
+            std::string v;
+            uint64_t n = 0;
+            ok = value(v);
+            if (ok && (!whole(v, n) || n > 100000))
+                r.error = "--level needs a level number from 0, not \"" + v + "\"", ok = false;
+            o.level = static_cast<int>(n);
         } else if (a == "--scene") {
             ok = path(o.scene);
         } else if (a == "--data-dir") {

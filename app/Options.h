@@ -10,6 +10,7 @@ namespace zelk {
 
 struct Options {
     std::optional<std::filesystem::path> scene;         // run this scene file instead of the build list
+    std::optional<int> level;                           // a scene run on its own plays as this level number
     bool headless = false;                              // no window; fixed frame time
     std::optional<double> fixed_dt;                     // seconds per frame
     int screen_width = 1080, screen_height = 2400;      // headless screen; the window's size otherwise

@@ -22,6 +22,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIRect.h"
+#include "game/LevelManager.h"
 #include "platform/sdl/DesktopLoop.h"
 #include "platform/sdl/SdlAudioOutput.h"
 #include "platform/sdl/Window.h"
@@ -134,6 +135,7 @@ int run(const Options& o) {
     Log::info("zelk ", App::version(), ", seed ", engine.seed(), ", data in ", App::data_directory().string());
 
     SceneManager& scenes = world.extension<SceneManager>();
+    LevelManager::standaloneLevelNo = o.level.value_or(0);
     if (o.scene) {
         if (!std::filesystem::is_regular_file(*o.scene)) {
             std::fprintf(stderr, "zelk: no scene file %s\n", o.scene->c_str());

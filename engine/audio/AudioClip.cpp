@@ -1,4 +1,5 @@
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/SoundRecipe.h"
 
 #include <bit>
 #include <cmath>
@@ -121,8 +122,13 @@ std::shared_ptr<Asset> load_clip(const AssetFile& file, std::string& error) {
     return decode_wav({reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size()}, error);
 }
 
+// A sound is a WAV file or a recipe of our synthesiser; the WAV wins when both exist.
+std::shared_ptr<Asset> load_sound(const AssetFile& file, std::string& error) {
+    return file.path.extension() == ".json" ? load_sound_recipe(file, error) : load_clip(file, error);
+}
+
 [[maybe_unused]] const bool registered =
-    Assets::register_type({std::string(AudioClip::asset_type), "sounds", {".wav"}, &load_clip});
+    Assets::register_type({std::string(AudioClip::asset_type), "sounds", {".wav", ".json"}, &load_sound});
 
 }  // namespace
 

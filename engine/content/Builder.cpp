@@ -264,6 +264,7 @@ void Builder::component(const json& entry, SceneObject& o, const std::string& pa
         if (auto* b = dynamic_cast<Behaviour*>(c)) b->set_enabled(enabled);
     }
     read_fields(*info, info->from_component(c), entry, ctx, type, {"type", "enabled"});
+    built_.push_back({c, path});
 }
 
 Object* Builder::resolve_one(const PendingRef& ref, std::string& why) {
@@ -327,6 +328,17 @@ void Builder::resolve() {
             problems_->add({file_, ref.object, ref.field_name, why});
     }
     refs_.clear();
+    std::vector<CheckProblem> found;
+    for (const Built& b : built_) {
+        const RecordInfo* info = registry::of(*b.component);
+        for (const RecordInfo* r = info; r; r = r->base) {
+            if (!r->check) continue;
+            found.clear();
+            r->check(r->from_component(b.component), found);
+            for (CheckProblem& p : found) problems_->add({file_, b.path, info->name + "." + p.field, std::move(p.what)});
+        }
+    }
+    built_.clear();
 }
 
 }  // namespace engine::content

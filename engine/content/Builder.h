@@ -54,6 +54,11 @@ private:
     int scene_;
     std::map<std::string, SceneObject*, std::less<>> ids_;
     std::vector<PendingRef> refs_;
+    struct Built {
+        Component* component;
+        std::string path;
+    };
+    std::vector<Built> built_;  // components read from this file, for the types' own checks
     std::vector<SceneObject*> roots_;
 };
 

@@ -20,6 +20,10 @@ std::string Scene::name() const {
     return n ? *n : std::string();
 }
 int Scene::build_index() const { return manager ? manager->build_index_of(id) : -1; }
+std::filesystem::path Scene::file() const {
+    const std::filesystem::path* f = manager ? manager->file_of(id) : nullptr;
+    return f ? *f : std::filesystem::path();
+}
 
 SceneManager& scenes() { return World::current()->extension<SceneManager>(); }
 
@@ -237,6 +241,10 @@ bool SceneManager::loaded(int id) const { return info(id) != nullptr; }
 const std::string* SceneManager::name_of(int id) const {
     const Info* i = info(id);
     return i ? &i->name : nullptr;
+}
+const std::filesystem::path* SceneManager::file_of(int id) const {
+    const Info* i = info(id);
+    return i ? &i->file : nullptr;
 }
 int SceneManager::build_index_of(int id) const {
     const Info* i = info(id);

@@ -26,6 +26,7 @@ struct Scene {
     bool is_loaded() const;
     std::string name() const;
     int build_index() const;  // -1 when not from the build list
+    std::filesystem::path file() const;
     friend bool operator==(const Scene& a, const Scene& b) { return a.id == b.id && a.manager == b.manager; }
 };
 
@@ -87,6 +88,7 @@ public:
 
     // Scene facts, by id (Scene's members ask these).
     const std::string* name_of(int id) const;
+    const std::filesystem::path* file_of(int id) const;
     int build_index_of(int id) const;
     bool loaded(int id) const;
 

@@ -10,9 +10,11 @@ struct HandleTable {
     std::vector<detail::HandleSlot> slots{detail::HandleSlot{}};  // slot 0 is never used
     std::vector<uint32_t> free;
 };
+// Never destroyed: assets cached in other statics (templates own objects) may outlive any order
+// of static destruction.
 HandleTable& table() {
-    static HandleTable t;
-    return t;
+    static HandleTable* t = new HandleTable;
+    return *t;
 }
 }  // namespace
 

@@ -1,5 +1,8 @@
 #include "engine/reflect/Reflect.h"
 
+#include <charconv>
+#include <cmath>
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -49,6 +52,46 @@ const FieldInfo* RecordInfo::find(std::string_view field_name, const RecordInfo*
             return &f;
         }
     return base ? base->find(field_name, owner) : nullptr;
+}
+
+const ActionInfo* RecordInfo::find_action(std::string_view action) const {
+    for (const RecordInfo* r = this; r; r = r->base)
+        for (const ActionInfo& a : r->actions)
+            if (a.name == action) return &a;
+    return nullptr;
+}
+
+std::string_view to_string(ActionArg arg) {
+    switch (arg) {
+        case ActionArg::None: return "no argument";
+        case ActionArg::Int: return "int";
+        case ActionArg::Float: return "float";
+        case ActionArg::Bool: return "bool";
+        case ActionArg::Text: return "text";
+    }
+    return "?";
+}
+
+bool parse_action_argument(ActionArg kind, std::string_view text, int* i, float* f, bool* b) {
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    switch (kind) {
+        case ActionArg::None: return text.empty();
+        case ActionArg::Text: return true;
+        case ActionArg::Bool:
+            if (text == "true") return *b = true, true;
+            if (text == "false") return *b = false, true;
+            return false;
+        case ActionArg::Int: {
+            auto [end, ec] = std::from_chars(first, last, *i);
+            return ec == std::errc() && end == last && !text.empty();
+        }
+        case ActionArg::Float: {
+            auto [end, ec] = std::from_chars(first, last, *f);
+            return ec == std::errc() && end == last && !text.empty() && std::isfinite(*f);
+        }
+    }
+    return false;
 }
 
 bool RecordInfo::derives_from(const RecordInfo& other) const {

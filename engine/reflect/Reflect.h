@@ -104,6 +104,30 @@ struct FieldInfo {
     const void* get(const void* owner) const { return access(const_cast<void*>(owner), member.get()); }
 };
 
+// A member operation that content may name, such as a button's click target. It takes no argument
+// or one, written in content as text.
+enum class ActionArg : uint8_t { None, Int, Float, Bool, Text };
+std::string_view to_string(ActionArg arg);  // "no argument", "int", ...
+// Parses an action's argument text; false when it does not fit the kind.
+bool parse_action_argument(ActionArg kind, std::string_view text, int* i, float* f, bool* b);
+
+struct ActionInfo {
+    std::string name;
+    ActionArg arg = ActionArg::None;
+    // Calls the member on `component` (already known to be of the declaring type) with the argument
+    // text; false when the text does not fit.
+    bool (*call)(Component& component, const void* member, std::string_view argument) = nullptr;
+    std::shared_ptr<const void> member;
+    bool invoke(Component& component, std::string_view argument) const { return call(component, member.get(), argument); }
+};
+
+// Problems a type's own check finds in loaded values: the field path and what is wrong.
+struct CheckProblem {
+    std::string field;
+    std::string what;
+};
+using CheckFunction = void (*)(const void* object, std::vector<CheckProblem>& problems);
+
 // A component type or a plain record.
 struct RecordInfo {
     std::string name;
@@ -115,6 +139,8 @@ struct RecordInfo {
     void* (*from_component)(Component*) = nullptr;     // Component* → this type's pointer, or null
     std::shared_ptr<void> (*make_record)() = nullptr;  // plain records: a default-constructed one
     mutable int8_t holds_references = -1;              // cache for copying: -1 not yet known
+    std::vector<ActionInfo> actions;                   // own actions; the base's are found through it
+    CheckFunction check = nullptr;                     // run once a loaded tree's references are set
 
     // Own and inherited fields, base first, each with the pointer to pass to it.
     template <class F>
@@ -127,6 +153,7 @@ struct RecordInfo {
         visit(const_cast<void*>(object), [&](const FieldInfo& field, void* p) { f(field, static_cast<const void*>(p)); });
     }
     const FieldInfo* find(std::string_view name, const RecordInfo** owner = nullptr) const;
+    const ActionInfo* find_action(std::string_view action) const;
     bool derives_from(const RecordInfo& other) const;
 };
 
@@ -151,6 +178,45 @@ public:
     template <class C, class U>
     Fields& state(std::string name, U C::*member) { return add(std::move(name), member, false); }
 
+    // An operation content may call by name (a button's click): no argument, or one int, float,
+    // bool or text.
+    template <class C>
+    Fields& action(std::string name, void (C::*member)()) {
+        return add_action(std::move(name), ActionArg::None, member,
+                          [](C& c, void (C::*m)(), int, float, bool, std::string_view) { (c.*m)(); });
+    }
+    template <class C>
+    Fields& action(std::string name, void (C::*member)(int)) {
+        return add_action(std::move(name), ActionArg::Int, member,
+                          [](C& c, void (C::*m)(int), int i, float, bool, std::string_view) { (c.*m)(i); });
+    }
+    template <class C>
+    Fields& action(std::string name, void (C::*member)(float)) {
+        return add_action(std::move(name), ActionArg::Float, member,
+                          [](C& c, void (C::*m)(float), int, float f, bool, std::string_view) { (c.*m)(f); });
+    }
+    template <class C>
+    Fields& action(std::string name, void (C::*member)(bool)) {
+        return add_action(std::move(name), ActionArg::Bool, member,
+                          [](C& c, void (C::*m)(bool), int, float, bool b, std::string_view) { (c.*m)(b); });
+    }
+    template <class C>
+    Fields& action(std::string name, void (C::*member)(const std::string&)) {
+        return add_action(std::move(name), ActionArg::Text, member,
+                          [](C& c, void (C::*m)(const std::string&), int, float, bool, std::string_view t) {
+                              (c.*m)(std::string(t));
+                          });
+    }
+    // A check of loaded values, run once the references of a loaded scene or template are set.
+    Fields& check(void (*fn)(const T& object, std::vector<CheckProblem>& problems)) {
+        static void (*stored)(const T&, std::vector<CheckProblem>&) = nullptr;
+        stored = fn;
+        info_->check = [](const void* object, std::vector<CheckProblem>& problems) {
+            stored(*static_cast<const T*>(object), problems);
+        };
+        return *this;
+    }
+
     // Inherit the fields of a reflected base class.
     template <class B>
     Fields& base() {
@@ -161,6 +227,38 @@ public:
     }
 
 private:
+    template <class C, class M, class Invoke>
+    Fields& add_action(std::string name, ActionArg arg, M C::*member, Invoke) {
+        static_assert(std::is_base_of_v<Component, T> && (std::is_base_of_v<C, T> || std::is_same_v<C, T>));
+        using P = M C::*;
+        ActionInfo a;
+        a.name = std::move(name);
+        a.arg = arg;
+        a.member = std::make_shared<P>(member);
+        a.call = [](Component& component, const void* m, std::string_view text) {
+            int i = 0;
+            float f = 0;
+            bool b = false;
+            if (!parse_action_argument(ArgOf<M>::kind, text, &i, &f, &b)) return false;
+            Invoke{}(static_cast<C&>(dynamic_cast<T&>(component)), *static_cast<const P*>(m), i, f, b, text);
+            return true;
+        };
+        info_->actions.push_back(std::move(a));
+        return *this;
+    }
+    template <class M>
+    struct ArgOf;
+    template <class R>
+    struct ArgOf<R()> { static constexpr ActionArg kind = ActionArg::None; };
+    template <class R>
+    struct ArgOf<R(int)> { static constexpr ActionArg kind = ActionArg::Int; };
+    template <class R>
+    struct ArgOf<R(float)> { static constexpr ActionArg kind = ActionArg::Float; };
+    template <class R>
+    struct ArgOf<R(bool)> { static constexpr ActionArg kind = ActionArg::Bool; };
+    template <class R>
+    struct ArgOf<R(const std::string&)> { static constexpr ActionArg kind = ActionArg::Text; };
+
     template <class C, class U>
     Fields& add(std::string name, U C::*member, bool authored) {
         static_assert(std::is_base_of_v<C, T> || std::is_same_v<C, T>);

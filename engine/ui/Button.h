@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/reflect/Reflect.h"
 #include "engine/ui/Listeners.h"
+#include "engine/ui/UICall.h"
 
 namespace engine {
 
@@ -13,6 +14,7 @@ public:
     ZELK_COMPONENT(Button)
 
     bool interactable = true;
+    std::vector<UICall> onClick;  // made after the code listeners, in list order
 
     ListenerId add_listener(std::function<void()> on_click) { return clicked_.add(std::move(on_click)); }
     void remove_listener(ListenerId id) { clicked_.remove(id); }
@@ -22,7 +24,7 @@ public:
     // Its own flag and every fade group above it.
     bool is_interactable() const;
     // Calls the click listeners in the order they were added.
-    void click() { clicked_.invoke(*this, "click"); }
+    void click();
 
 protected:
     void on_enable() override;

@@ -1,0 +1,8 @@
+#include "campaign/DisplayReward.h"
+
+namespace zelk {
+
+void DisplayReward::reflect(engine::Fields<DisplayReward>&) {}
+ZELK_REGISTER(DisplayReward)
+
+}  // namespace zelk

@@ -1,0 +1,8 @@
+#include "characters/Triggerable.h"
+
+namespace zelk {
+
+void Triggerable::reflect(engine::Fields<Triggerable>&) {}
+ZELK_REGISTER(Triggerable)
+
+}  // namespace zelk

@@ -1,0 +1,123 @@
+#pragma once
+// The game controller: the single hub through which every part reaches the current level and the
+// game mode. It starts, runs and ends levels, holds the money and relays the scanner's rectangle.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/camera/Camera.h"
+#include "engine/external/Analytics.h"
+#include "engine/math/Vec.h"
+#include "engine/reflect/Reflect.h"
+
+namespace zelk {
+
+class LevelControl;
+class LevelManager;
+class PlayerInput;
+class AdManager;
+class SkinManager;
+
+// The scanner broadcast: on/off and the rectangle (left, bottom, right, top) in the tool camera's
+// viewport; (0, 0, 0, 0) when switched off without one.
+using ScannerUpdate = std::function<void(bool scannerOn, engine::Vec4 scannerBounds)>;
+
+// A multicast list invoked in the order of addition; listeners remove themselves when disabled.
+class ScannerListeners {
+public:
+    using Id = uint32_t;
+    Id add(ScannerUpdate listener);
+    void remove(Id id);
+    bool empty() const { return entries_.empty(); }
+    size_t size() const { return entries_.size(); }
+    void invoke(bool scannerOn, engine::Vec4 scannerBounds);
+
+private:
+    struct Entry {
+        Id id;
+        ScannerUpdate fn;
+    };
+    std::vector<Entry> entries_;
+    Id next_ = 1;
+};
+
+class GameControl : public engine::Behaviour {
+public:
+    ZELK_COMPONENT(GameControl)
+
+    enum class GameMode { Waiting = 0, Scanning = 1, Shooting = 2, Swapping = 3 };
+
+    std::string googlePlayBundleID;  // a setting supplied with the build
+    static engine::Ref<GameControl> inst;
+    engine::Ref<LevelManager> levelManager;
+    engine::Ref<PlayerInput> playerInput;
+    engine::Ref<AdManager> adManager;
+    engine::Ref<SkinManager> skinManager;
+    engine::Ref<engine::SceneObject> defaultBackground;
+    engine::Ref<engine::Camera> defaultCamera;
+    engine::Ref<engine::SceneObject> defaultCameraWrapper;
+    engine::Ref<engine::SceneObject> defaultLighting;
+    static engine::Ref<engine::SceneObject> activeBackground;
+    static engine::Ref<engine::Camera> activeCamera;
+    static engine::Ref<engine::SceneObject> activeLighting;
+    static engine::Ref<engine::SceneObject> activeCameraWrapper;
+    static ScannerListeners OnScannerUpdate;
+    int totalRescued = 0;
+    int totalScore = 0;
+    bool alreadyRated = false;
+    int LevelMoney = 0;
+    bool mainToSpecial = false;
+
+    // Static operations, acting on inst.
+    static LevelControl* CurrentLevel();
+    static GameMode currentMode();
+    static void SetMode(GameMode newMode);
+    static bool InitialTouch();
+    static void RewardAccepted(bool accepted);
+    static void SetScannerBounds(engine::Vec4 scannerBounds);
+    static void DeactivateScanner();
+    static void DeactivateScanner(engine::Vec4 scannerBounds);
+    static void LevelOutcome(bool victory);
+    static void SubmitErrorToGA(engine::ErrorSeverity severity, std::string_view inMessage, std::string_view messageFrom);
+
+    // The stored coin balance ("Money"); every write is stored at once.
+    static int PlayerMoney();
+    static void SetPlayerMoney(int money);
+
+    // The first pending special level, 0 when none.
+    static int GetSpecialLevel();
+
+    void StartLevel(LevelControl* newLevel);
+    void RunLevel();
+    void StopAll() { stop_all_routines(); }
+
+    // The outcome flow's routines.
+    engine::Routine Victory();
+    engine::Routine Fail();
+
+    bool reward_rejected() const { return rewardRejected; }
+    bool reward_accepted() const { return rewardAccepted; }
+    bool reward_show() const { return rewardShow; }
+
+protected:
+    void awake() override;
+    void on_destroy() override;
+
+private:
+    engine::Routine LoadLevel();
+    engine::Routine RunLevelCR();
+    void ReloadThisLevel();
+
+    engine::Ref<LevelControl> thisLevel;
+    GameMode gameMode = GameMode::Waiting;
+    bool initialTouch = false;
+    bool rewardRejected = false;
+    bool rewardAccepted = false;
+    bool rewardShow = false;
+};
+ZELK_ENUM(GameControl::GameMode, Waiting, Scanning, Shooting, Swapping)
+
+using GameMode = GameControl::GameMode;
+
+}  // namespace zelk

@@ -1,0 +1,32 @@
+#pragma once
+// The scene sequencer. Until the level funnels exist it holds only what the game controller and
+// the level runtime already ask of it: the level number and whether the level scene is loaded.
+#include <string>
+
+#include "engine/assets/Asset.h"
+#include "engine/content/Template.h"
+#include "engine/reflect/Reflect.h"
+
+namespace zelk {
+
+class LevelManager : public engine::Behaviour {
+public:
+    ZELK_COMPONENT(LevelManager)
+
+    // The sequencer of the game controller; false without one.
+    static bool SceneLoaded();
+    // Position of the current level in its funnel, 0-based. A level scene played on its own counts
+    // as `standaloneLevelNo` (0 unless the player asks for another).
+    static int CurrentLevelNo();
+    static int standaloneLevelNo;
+
+    int currentLevelNo = 0;   // until progress and funnels exist, set by tests and the scene
+    bool sceneLoaded = false;
+
+    std::string CurrentSceneName() const;
+    engine::AssetRef<engine::Template> CampaignMap() const { return {}; }  // the funnels' maps will fill it in
+    void GetGAConfigs() {}                                                // the funnels will fill it in
+    void ReloadScene(bool isSpecial, bool isBack);
+};
+
+}  // namespace zelk

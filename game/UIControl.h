@@ -1,0 +1,127 @@
+#pragma once
+// The main interface's controller: every panel and widget of the main scene, the static show and
+// hide operations all parts open and close panels with, the in-game indicators and the buttons of
+// the level-start screen and the in-game bar.
+#include <string>
+#include <vector>
+
+#include "engine/content/Template.h"
+#include "engine/math/Color.h"
+#include "engine/math/Vec.h"
+#include "engine/reflect/Reflect.h"
+#include "engine/render/Picture.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIRect.h"
+
+namespace zelk {
+
+class UITransition;
+class UINumberUpdateAndAnim;
+class UIProgressIndicator;
+class ScoreRiser;
+
+// One alien icon of the in-game counter with the tick shown over it once that alien is zapped.
+struct AlienCounter {
+    ZELK_RECORD(AlienCounter)
+    AlienCounter() = default;
+    AlienCounter(engine::Ref<UITransition> a, engine::Ref<UITransition> c, int order)
+        : alien(a), check(c), checkOrder(order) {}
+    engine::Ref<UITransition> alien;
+    engine::Ref<UITransition> check;
+    int checkOrder = 0;
+};
+
+class UIControl : public engine::Behaviour {
+public:
+    ZELK_COMPONENT(UIControl)
+
+    static engine::Ref<UIControl> inst;
+
+    // Level-start screen.
+    engine::Ref<engine::SceneObject> skinMenuLeft;
+    engine::Ref<engine::SceneObject> skinMenuRight;
+    engine::Ref<UITransition> levelStartUI;
+    engine::Ref<engine::SceneObject> newIndicator;
+    engine::Ref<engine::SceneObject> newStart;
+    engine::Ref<engine::SceneObject> settingPanel;
+    // Loading.
+    engine::Ref<UITransition> foregroundPanel;
+    engine::Ref<UITransition> loadingMessage;
+    // In game.
+    engine::Ref<UITransition> inGameUI;
+    engine::Ref<UITransition> findUI;
+    engine::Ref<UITransition> zapUI;
+    engine::Ref<engine::Text> zapTutorialText;
+    engine::Ref<UITransition> rescueUI;
+    engine::Ref<UINumberUpdateAndAnim> rescueNumberUpdate;
+    engine::Ref<engine::SceneObject> gameTimeObj;
+    engine::Ref<UITransition> AlienKingUI;
+    engine::Ref<engine::Text> AlienKingTalkText;
+    // Alien counter.
+    std::vector<AlienCounter> alienCounters;
+    engine::Ref<engine::SceneObject> counterParent;
+    // Zone progress.
+    std::vector<engine::Ref<UIProgressIndicator>> uiProgressIndicators;
+    std::vector<engine::Ref<engine::Image>> currentZone;
+    std::vector<engine::Ref<engine::Image>> nextZone;
+    std::vector<engine::Ref<engine::SceneObject>> nextZoneGlow;
+    std::vector<engine::AssetRef<engine::Picture>> zones;
+    // Coins.
+    engine::Ref<engine::Text> coinText;
+    engine::Ref<UITransition> MoneyUI;
+    engine::Ref<engine::SceneObject> coinAnimation;
+    // Misses.
+    engine::AssetRef<engine::Template> missRiser;
+    int missRiserPoolSize = 3;
+    // Rating.
+    engine::Ref<UITransition> ratingUI_A;
+    engine::Ref<UITransition> ratingUI_B;
+    std::vector<engine::Ref<engine::Image>> stars;
+    engine::Color unlockedColor{1, 0.8f, 0.2f, 1};
+    engine::Color notRatedColor{0.6f, 0.6f, 0.6f, 1};
+    int rated = 0;
+    // Victory.
+    engine::Ref<engine::Text> districtNameText;
+
+    static float ShowUIElement(UITransition* showUI);
+    static float HideUIElement(UITransition* hideUI);
+    static float ShowUIElement(const engine::Ref<UITransition>& showUI) { return ShowUIElement(showUI.get()); }
+    static float HideUIElement(const engine::Ref<UITransition>& hideUI) { return HideUIElement(hideUI.get()); }
+    static void UpdateNumber(UINumberUpdateAndAnim* numberToUpdate, int newNumber);
+    static void SetAlienCounter(int aliens);
+    static void UpdateAlienCounter(int aliensLeft);
+    static void SetProgressIndicators(int progress, int zone);
+
+    void StartLevel();
+    void ReStart();
+    void OnClickSetting();
+    void RatingButtons(int rating);
+    void UpdateDistrictName(const std::string& districtName);
+    void MissRiser(engine::Vec2 screenPos);
+    void SetUpSkins();  // the skin menu fills it in
+
+    const std::vector<int>& counter_order() const { return counterOrder; }
+    const std::vector<engine::Ref<ScoreRiser>>& miss_pool() const { return missRiserPool; }
+    bool busy() const { return uiManagerBusy; }
+
+protected:
+    void awake() override;
+    void start() override;
+    void update() override;
+
+private:
+    engine::Routine StartLevelCR();
+    void SetAlienCounterOn(int aliens);
+    void UpdateAlienCounterOn(int aliensLeft);
+    void SetProgressIndicatorsOn(int progress, int zone);
+
+    engine::Ref<engine::UIRect> rect;
+    std::vector<int> counterOrder;
+    std::vector<engine::Ref<ScoreRiser>> missRiserPool;
+    int missRiserCounter = 0;
+    bool uiManagerBusy = false;
+};
+
+
+}  // namespace zelk

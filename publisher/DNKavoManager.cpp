@@ -1,0 +1,43 @@
+#include "publisher/DNKavoManager.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+
+namespace zelk {
+
+using namespace engine;
+
+Ref<DNKavoManager> DNKavoManager::instance;
+
+void DNKavoManager::reflect(Fields<DNKavoManager>&) {}
+ZELK_REGISTER(DNKavoManager)
+
+void DNKavoManager::awake() {
+    if (instance && instance.get() != this) {
+        world().destroy(object());
+        return;
+    }
+    instance = this;
+}
+
+// The publisher bridge's channel query will answer these; offline there is no channel.
+bool DNKavoManager::GetChannel() { return false; }
+bool DNKavoManager::GetChannel(std::string_view) { return false; }
+
+// Offline no advertisement is ever ready, so an ad button stays hidden.
+void DNKavoManager::CheckAdReady(std::string_view title, SceneObject* btn) {
+    if (btn) btn->set_active(CheckAdReady(title));
+}
+bool DNKavoManager::CheckAdReady(std::string_view) { return false; }
+
+// The publisher bridge will carry these; until then they do nothing.
+void DNKavoManager::ShowAdBanner() {}
+void DNKavoManager::HideAdBanner() {}
+void DNKavoManager::OnShowKavo() {}
+void DNKavoManager::OnHideKavo() {}
+void DNKavoManager::OnTjCustom(std::string_view) {}
+void DNKavoManager::OnTjCustom(std::string_view, std::string_view, std::string_view) {}
+void DNKavoManager::OnShowAdPlaque(std::string_view, int) {}
+void DNKavoManager::OnShowAdPlaqueNoOppo(std::string_view, int) {}
+
+}  // namespace zelk

@@ -1,0 +1,40 @@
+#pragma once
+// The advertisement, statistics and channel facade. Until the publisher bridge is wired in, the
+// members the game already calls exist here and answer as an offline build would.
+#include <string>
+#include <string_view>
+
+#include "engine/reflect/Reflect.h"
+
+namespace engine {
+class SceneObject;
+}
+
+namespace zelk {
+
+class DNKavoManager : public engine::Behaviour {
+public:
+    ZELK_COMPONENT(DNKavoManager)
+
+    static engine::Ref<DNKavoManager> instance;
+
+    // Channel tests: equals "sucai" or "common"; contains `channel`.
+    static bool GetChannel();
+    static bool GetChannel(std::string_view channel);
+
+    void CheckAdReady(std::string_view title, engine::SceneObject* btn);
+    bool CheckAdReady(std::string_view title);
+    void ShowAdBanner();
+    void HideAdBanner();
+    void OnShowKavo();
+    void OnHideKavo();
+    void OnTjCustom(std::string_view eventId);
+    void OnTjCustom(std::string_view eventId, std::string_view key, std::string_view value);
+    void OnShowAdPlaque(std::string_view title, int level);
+    void OnShowAdPlaqueNoOppo(std::string_view title, int level);
+
+protected:
+    void awake() override;
+};
+
+}  // namespace zelk

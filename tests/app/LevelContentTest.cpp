@@ -1,0 +1,104 @@
+// The shipped first level, played headless by a script through the whole executable: the start
+// screen after the level registers, one run for two presses of start, the entry walk, the play
+// mode and the first touch, all read from state dumps.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+#include "app/Runner.h"
+#include "engine/assets/Assets.h"
+#include "engine/services/App.h"
+#include "engine/services/Log.h"
+#include "engine/services/SafeFile.h"
+#include "tests/support/TempDir.h"
+
+namespace zelk {
+namespace {
+
+using json = nlohmann::json;
+using engine::test::TempDir;
+
+// Finds an object by path in a dump.
+const json* find(const json& dump, const std::string& path) {
+    for (const json& scene : dump["scenes"]) {
+        std::vector<const json*> stack;
+        for (const json& o : scene["objects"]) stack.push_back(&o);
+        while (!stack.empty()) {
+            const json* o = stack.back();
+            stack.pop_back();
+            if ((*o)["path"] == path) return o;
+            for (const json& c : (*o)["children"]) stack.push_back(&c);
+        }
+    }
+    return nullptr;
+}
+const json& fields(const json& dump, const std::string& path, const std::string& type) {
+    static const json none;
+    const json* o = find(dump, path);
+    if (!o) return none;
+    for (const json& c : (*o)["components"])
+        if (c["type"] == type) return c["fields"];
+    return none;
+}
+bool active(const json& dump, const std::string& path) {
+    const json* o = find(dump, path);
+    return o && (*o)["activeInHierarchy"] == true;
+}
+
+TEST(FirstLevel, AScriptStartsTheRunOnceWalksInAndWaitsForTheFirstTouch) {
+    TempDir dir;
+    engine::LogCapture log;
+    const std::string d = dir.path().string();
+    std::ofstream(dir / "script.txt") << "wait 1.5\n"
+                                         "dump " + d + "/start-screen.json\n"
+                                         "tap-widget Main/UI/Level Start/Start\n"
+                                         "tap-widget Main/UI/Level Start/Start\n"
+                                         "wait 4\n"
+                                         "dump " + d + "/after-walk.json\n"
+                                         "tap 540 1400\n"
+                                         "frames 2\n"
+                                         "dump " + d + "/touched.json\n";
+    Options o;
+    o.headless = true;
+    o.data_dir = dir / "data";
+    o.content = std::filesystem::path(ZELK_SOURCE_DIR) / "content";
+    o.scene = *o.content / "scenes/level-01.json";
+    o.script = dir / "script.txt";
+    o.quit_after_script = true;
+    ASSERT_EQ(run(o), 0);
+    engine::App::reset_for_tests();
+    engine::Assets::set_root("content");
+
+    auto read = [&](const char* name) { return json::parse(engine::read_file(dir / name).value_or("{}")); };
+    const json start = read("start-screen.json");
+    EXPECT_EQ(fields(start, "Main", "GameControl")["gameMode"], "Waiting");
+    EXPECT_TRUE(active(start, "Main/UI/Level Start"));
+    EXPECT_TRUE(active(start, "Main/UI/Level Start/Start"));
+    EXPECT_TRUE(active(start, "Main/UI/Money"));
+    EXPECT_FALSE(active(start, "Main/UI/Foreground"));
+    EXPECT_FALSE(active(start, "Main/UI/In Game"));
+
+    const json walked = read("after-walk.json");
+    EXPECT_EQ(fields(walked, "Main", "GameControl")["gameMode"], "Scanning");
+    EXPECT_EQ(fields(walked, "Main", "GameControl")["initialTouch"], false);
+    EXPECT_FALSE(active(walked, "Main/UI/Level Start"));
+    EXPECT_TRUE(active(walked, "Main/UI/In Game"));
+    EXPECT_TRUE(active(walked, "Main/UI/Find Hint"));
+    EXPECT_EQ(fields(walked, "Level", "LevelControl")["aliensLeft"], 1);
+    EXPECT_TRUE(active(walked, "Main/UI/In Game/Alien Counter/Alien 1"));
+    EXPECT_FALSE(active(walked, "Main/UI/In Game/Alien Counter/Alien 2"));
+    EXPECT_FALSE(active(walked, "Main/UI/In Game/Timer")) << "the first level has no timer";
+
+    const json touched = read("touched.json");
+    EXPECT_EQ(fields(touched, "Main", "GameControl")["initialTouch"], true);
+    EXPECT_EQ(fields(touched, "Main", "GameControl")["gameMode"], "Scanning");
+
+    const std::string trace = engine::read_file(dir / "data/zelk.log").value_or("");
+    size_t runs = 0;
+    for (size_t at = trace.find("] Start1\n"); at != std::string::npos; at = trace.find("] Start1\n", at + 1)) ++runs;
+    EXPECT_EQ(runs, 1u) << trace;
+}
+
+}  // namespace
+}  // namespace zelk
