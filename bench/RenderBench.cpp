@@ -27,9 +27,9 @@ using namespace engine;
 std::shared_ptr<Material> scanner_material(Color color, float inside) {
     auto m = std::make_shared<Material>();
     m->set_color("_Color", color);
-    m->set_float("_ShowInSquare", inside);
-    m->set_float("_ScannerOn", 1);
-    m->set_vector("_ScannerRect", Vec4{0.3f, 0.35f, 0.7f, 0.6f});
+    m->set_float("Boolean_75dcc94078014cfa9d9ac85bcabcd4db", inside);
+    m->set_float("Boolean_7d29c34adc67484297a8586a55ee6fb3", 1);
+    m->set_vector("Vector4_2ba1a6ab5c8f4f38a24027a4e875b827", Vec4{0.3f, 0.35f, 0.7f, 0.6f});
     return m;
 }
 

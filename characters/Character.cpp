@@ -1,8 +1,10 @@
 #include "characters/Character.h"
 
 #include "characters/AlienKing.h"
+#include "engine/core/SceneObject.h"
 #include "game/GameControl.h"
 #include "game/LevelControl.h"
+#include "tools/Zappable.h"
 
 namespace zelk {
 
@@ -20,6 +22,8 @@ ZELK_REGISTER(Character)
 
 void Character::start() {
     if (isInfected || alienKingScript) isEnemy = true;
+    // The body's hit volumes register with the level, so the gun can find this character.
+    for (Zappable* z : object().get_components_in_children<Zappable>(true)) z->InitZappable(this);
     if (isEnemy)
         if (LevelControl* level = GameControl::CurrentLevel()) level->RegisterEnemy();
 }

@@ -178,10 +178,11 @@ const GlyphAtlas::Slot* GlyphAtlas::glyph(FontFace* f, int index, int px) {
     return &(slots_[key] = s);
 }
 
-TextLayout GlyphAtlas::layout(FontFace* f, std::string_view text, float pixel_height) {
+TextLayout GlyphAtlas::layout(FontFace* f, std::string_view text, float pixel_height, float raster_height) {
     TextLayout out;
     if (!f || !(pixel_height > 0)) return out;
-    const int px = std::clamp(static_cast<int>(std::lround(pixel_height)), 1, 512);
+    const float raster = raster_height > 0 ? raster_height : pixel_height;
+    const int px = std::clamp(static_cast<int>(std::lround(raster)), 1, 512);
     const float scale = stbtt_ScaleForPixelHeight(&f->info, static_cast<float>(px));
     // Quads come out at the raster size; this maps them to the size asked for.
     const float k = pixel_height / static_cast<float>(px);

@@ -49,7 +49,9 @@ public:
     // cannot be read (warned once). Null only when no face at all can be read.
     FontFace* face(const std::filesystem::path& file);
     // Lines split at '\n'. Glyphs the face lacks come from the default face, else are skipped.
-    TextLayout layout(FontFace* face, std::string_view text, float pixel_height);
+    // `raster_height`, when given, is the size glyphs are rasterised at and scaled from, so a text
+    // whose size animates reuses one set of glyphs.
+    TextLayout layout(FontFace* face, std::string_view text, float pixel_height, float raster_height = 0);
     unsigned texture() const { return texture_; }
 
 private:

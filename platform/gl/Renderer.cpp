@@ -38,9 +38,9 @@ namespace {
 
 const int kColor = Material::property_id("_Color");
 const int kMainTex = Material::property_id("_MainTex");
-const int kShowInSquare = Material::property_id("_ShowInSquare");
-const int kScannerOn = Material::property_id("_ScannerOn");
-const int kScannerRect = Material::property_id("_ScannerRect");
+const int kShowInSquare = Material::property_id("Boolean_75dcc94078014cfa9d9ac85bcabcd4db");
+const int kScannerOn = Material::property_id("Boolean_7d29c34adc67484297a8586a55ee6fb3");
+const int kScannerRect = Material::property_id("Vector4_2ba1a6ab5c8f4f38a24027a4e875b827");
 const int kFillBottom = Material::property_id("_FillBottom");
 const int kFillTop = Material::property_id("_FillTop");
 const int kFillProgress = Material::property_id("_FillProgress");
@@ -896,11 +896,17 @@ struct Renderer::Impl {
         const Color c = t.shown_color();
         if (t.text.empty() || c.a <= 0 || t.fontSize <= 0) return;
         const Canvas* own = rect.canvas();
-        const float px = static_cast<float>(t.fontSize) * (own ? own : &canvas)->scale_factor();
-        FontFace* face = glyphs->face(t.font ? t.font->file : std::filesystem::path());
-        const TextLayout layout = glyphs->layout(face, t.text, px);
-        if (layout.lines.empty()) return;
+        const float factor = (own ? own : &canvas)->scale_factor();
         const ScreenRect r = rect.screen_rect();
+        // Texts scale with their rectangles (a panel popping in), not only with the canvas.
+        const Vec2 laid = rect.size() * factor;
+        float scale = laid.y > 0 ? r.size().y / laid.y : laid.x > 0 ? r.size().x / laid.x : 1.0f;
+        if (!std::isfinite(scale)) scale = 1;
+        const float px = static_cast<float>(t.fontSize) * factor * scale;
+        if (px < 1) return;
+        FontFace* face = glyphs->face(t.font ? t.font->file : std::filesystem::path());
+        const TextLayout layout = glyphs->layout(face, t.text, px, static_cast<float>(t.fontSize) * factor);
+        if (layout.lines.empty()) return;
         const int a = static_cast<int>(t.alignment);
         const float ax = static_cast<float>(a % 3) * 0.5f, ay = 1.0f - static_cast<float>(a / 3) * 0.5f;
         const float w = r.size().x, h = layout.line_height * static_cast<float>(layout.lines.size());

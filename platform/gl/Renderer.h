@@ -9,9 +9,9 @@
 // Material properties read (set by game code on instances; absent ones take the default shown):
 //   _Color (white), _MainTex (none) with its scale/offset
 //   scanner-aware (any of the three present):
-//     _ShowInSquare  1: belongs inside the scanner view
-//     _ScannerOn     0/1
-//     _ScannerRect   (left, bottom, right, top) in the drawing camera's viewport, 0..1
+//     Boolean_75dcc94078014cfa9d9ac85bcabcd4db  1: belongs inside the scanner view
+//     Boolean_7d29c34adc67484297a8586a55ee6fb3     0/1
+//     Vector4_2ba1a6ab5c8f4f38a24027a4e875b827   (left, bottom, right, top) in the drawing camera's viewport, 0..1
 //     on:  show-in-square surfaces only inside the rectangle, the others only outside
 //     off: show-in-square surfaces are not drawn, the others everywhere
 //   fill (present when _FillProgress is): _FillBottom, _FillTop in object space y (the renderer

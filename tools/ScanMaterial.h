@@ -1,0 +1,52 @@
+#pragma once
+// Makes one renderer take part in the x-ray view: it pushes the scanner's on flag and rectangle,
+// and whether the surface belongs inside or outside the rectangle, into the renderer's own
+// material instances, so each character carries its own scanner state.
+#include "engine/math/Vec.h"
+#include "engine/reflect/Reflect.h"
+#include "engine/render/BodyRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/GameControl.h"
+
+namespace zelk {
+
+class ScanMaterial : public engine::Behaviour {
+public:
+    ZELK_COMPONENT(ScanMaterial)
+
+    bool showOnScan = false;  // true: an inside surface, drawn only within the scanner rectangle
+
+    // The shader contract's property names.
+    static constexpr const char* kScannerBounds = "Vector4_2ba1a6ab5c8f4f38a24027a4e875b827";
+    static constexpr const char* kShowInSquare = "Boolean_75dcc94078014cfa9d9ac85bcabcd4db";
+    static constexpr const char* kScannerOn = "Boolean_7d29c34adc67484297a8586a55ee6fb3";
+
+    void OnScannerUpdate(bool scanOn, engine::Vec4 bounds);
+    void ShowOnScan();
+    void SetShowOnScan(bool show);
+    // Flips the surface between the views while the scanner is off: true shows it in the normal view.
+    void ShowDuringZapping(bool show);
+
+    // The renderer this drives: the skinned one when present, else the mesh one.
+    engine::Renderer* driven_renderer() const;
+    int material_count() const { return materialCount; }
+
+protected:
+    void awake() override;
+    void on_enable() override;
+    void on_disable() override;
+
+    engine::Ref<engine::MeshRenderer> meshRend;
+    engine::Ref<engine::BodyRenderer> skinMeshRend;
+    int scannerBoundsID = engine::Material::property_id(kScannerBounds);
+    int showInSquareID = engine::Material::property_id(kShowInSquare);
+    int scannerOnID = engine::Material::property_id(kScannerOn);
+    int materialCount = 1;
+
+private:
+    void WriteShowInSquare(bool inside);
+
+    ScannerListeners::Id listener = 0;
+};
+
+}  // namespace zelk
