@@ -13,7 +13,7 @@ using namespace engine;
 using Expr = FaceControl::FacialExpressions;
 
 void FaceControl::reflect(Fields<FaceControl>& f) {
-    f.field("meshRend", &FaceControl::meshRend)
+    f.base<ScanMaterial>()
         .field("mouthOnly", &FaceControl::mouthOnly)
         .field("blinkRange", &FaceControl::blinkRange)
         .field("blinkTime", &FaceControl::blinkTime)
@@ -42,7 +42,8 @@ ZELK_REGISTER(FaceControl)
 namespace {
 
 // The values the scanner keeps on every scanner-aware material.
-constexpr std::string_view kScannerProperties[] = {"Vector4_2ba1a6ab5c8f4f38a24027a4e875b827", "Boolean_75dcc94078014cfa9d9ac85bcabcd4db", "Boolean_7d29c34adc67484297a8586a55ee6fb3"};
+constexpr std::string_view kScannerProperties[] = {ScanMaterial::kScannerBounds, ScanMaterial::kShowInSquare,
+                                                   ScanMaterial::kScannerOn};
 
 void copy_property(const MaterialProperty& p, Material& to) {
     switch (p.kind) {
@@ -55,11 +56,6 @@ void copy_property(const MaterialProperty& p, Material& to) {
 }
 
 }  // namespace
-
-void FaceControl::awake() {
-    if (!meshRend)
-        if (MeshRenderer* r = object().get_component<MeshRenderer>()) meshRend = r;
-}
 
 void FaceControl::start() { nextBlink = Time::time() + Random::range(blinkRange.x, blinkRange.y); }
 

@@ -1,23 +1,23 @@
 #pragma once
 // A character body's face: eye and mouth material slots on one mesh renderer, switched to show an
-// expression, blinking at random and moving the mouth while the character talks.
+// expression, blinking at random and moving the mouth while the character talks. It is a
+// scanner-aware surface like any other, on the same renderer.
 #include "engine/assets/Asset.h"
 #include "engine/math/Vec.h"
 #include "engine/reflect/Reflect.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "tools/ScanMaterial.h"
 
 namespace zelk {
 
-class FaceControl : public engine::Behaviour {
+class FaceControl : public ScanMaterial {
 public:
     ZELK_COMPONENT(FaceControl)
 
     enum class FacialExpressions { Frowning = 0, Grinning = 1, Shocked = 2, Smiling = 3, Smug = 4, Worried = 5, Zapped = 6 };
     enum class FaceMaterial { Eyes = 0, Mouth = 1, Nose = 2 };
 
-    // Found on the same object when unassigned.
-    engine::Ref<engine::MeshRenderer> meshRend;
     bool mouthOnly = false;
     engine::Vec2 blinkRange{3, 4};
     float blinkTime = 0.1f;
@@ -49,7 +49,6 @@ public:
     float next_blink() const { return nextBlink; }
 
 protected:
-    void awake() override;
     void start() override;
     void update() override;
 

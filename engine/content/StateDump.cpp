@@ -6,6 +6,7 @@
 #include "engine/content/SceneManager.h"
 #include "engine/content/ValueCodec.h"
 #include "engine/core/World.h"
+#include "engine/render/Renderer.h"
 #include "engine/services/Prefs.h"
 #include "engine/services/SafeFile.h"
 
@@ -14,6 +15,42 @@ namespace engine {
 namespace {
 
 void vec3(JsonWriter& w, Vec3 v) { w.begin_inline_array().value(v.x).value(v.y).value(v.z).end_array(); }
+
+// A renderer's own material instances, slot by slot, with every property: what game code wrote
+// into them (the scanner's rectangle, a face's expression) is state worth seeing.
+void material_instances(JsonWriter& w, const Renderer& r) {
+    bool any = false;
+    for (size_t i = 0; i < r.material_count(); ++i) any = any || r.has_instance(i);
+    if (!any) return;
+    w.key("materialInstances").begin_array();
+    for (size_t i = 0; i < r.material_count(); ++i) {
+        const Material* m = r.has_instance(i) ? r.drawn_material(i) : nullptr;
+        if (!m) {
+            w.null();
+            continue;
+        }
+        w.begin_object();
+        for (const MaterialProperty& p : m->properties()) {
+            w.key(p.name);
+            switch (p.kind) {
+                case PropertyKind::Float: w.value(p.value.x); break;
+                case PropertyKind::Int: w.value(p.integer); break;
+                case PropertyKind::Vector:
+                case PropertyKind::Color:
+                    w.begin_inline_array().value(p.value.x).value(p.value.y).value(p.value.z).value(p.value.w).end_array();
+                    break;
+                case PropertyKind::Texture:
+                    if (p.texture)
+                        w.value(p.texture->name());
+                    else
+                        w.null();
+                    break;
+            }
+        }
+        w.end_object();
+    }
+    w.end_array();
+}
 
 void object(JsonWriter& w, const SceneObject& o) {
     const Transform& t = o.transform();
@@ -37,6 +74,7 @@ void object(JsonWriter& w, const SceneObject& o) {
         if (const RecordInfo* info = registry::of(*c))
             content::write_fields(w, *info, info->from_component(const_cast<Component*>(c.get())));
         w.end_object();
+        if (auto* r = dynamic_cast<const Renderer*>(c.get())) material_instances(w, *r);
         w.end_object();
     }
     w.end_array();

@@ -33,6 +33,8 @@ public:
 
     // What the platform draws slot `slot` with: its instance once made, else the shared material.
     const Material* drawn_material(size_t slot) const;
+    // Whether the slot has its own instance (its properties may differ from the shared asset's).
+    bool has_instance(size_t slot) const { return slot < instances_.size() && instances_[slot].made(); }
 
 protected:
     Renderer() = default;

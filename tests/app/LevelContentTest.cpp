@@ -100,5 +100,56 @@ TEST(FirstLevel, AScriptStartsTheRunOnceWalksInAndWaitsForTheFirstTouch) {
     EXPECT_EQ(runs, 1u) << trace;
 }
 
+// The scanner in the first level: a held press moves it and every scanner-aware material instance
+// gets its rectangle; a tap on the tool changer swaps to the gun.
+TEST(FirstLevel, TheHeldScannerRevealsInsidesAndTheChangerSwapsToTheGun) {
+    TempDir dir;
+    engine::LogCapture log;
+    const std::string d = dir.path().string();
+    std::ofstream(dir / "script.txt") << "wait 1.5\n"
+                                         "tap-widget Main/UI/Level Start/Start\n"
+                                         "wait 4.5\n"
+                                         "press 540 1100\n"
+                                         "frames 12\n"
+                                         "dump " + d + "/scanning.json\n"
+                                         "release\n"
+                                         "frames 2\n"
+                                         "tap-object Player/Camera Rig/Main Camera/Tool Camera/Tool Changer/Button\n"
+                                         "dump " + d + "/swapping.json\n"
+                                         "wait 0.7\n"
+                                         "dump " + d + "/shooting.json\n";
+    Options o;
+    o.headless = true;
+    o.data_dir = dir / "data";
+    o.content = std::filesystem::path(ZELK_SOURCE_DIR) / "content";
+    o.scene = *o.content / "scenes/level-01.json";
+    o.script = dir / "script.txt";
+    o.quit_after_script = true;
+    ASSERT_EQ(run(o), 0);
+    engine::App::reset_for_tests();
+    engine::Assets::set_root("content");
+    auto read = [&](const char* name) { return json::parse(engine::read_file(dir / name).value_or("{}")); };
+
+    const json scanning = read("scanning.json");
+    ASSERT_EQ(fields(scanning, "Main", "GameControl")["gameMode"], "Scanning");
+    for (const char* part : {"Crowd/Alien 1/Inside/Skull", "Crowd/Citizen 1/Outside/Torso"}) {
+        const json* o = find(scanning, part);
+        ASSERT_NE(o, nullptr) << part;
+        const json& m = (*o)["components"][0]["materialInstances"][0];
+        EXPECT_EQ(m["Boolean_7d29c34adc67484297a8586a55ee6fb3"], 1) << part;
+        const json& r = m["Vector4_2ba1a6ab5c8f4f38a24027a4e875b827"];
+        ASSERT_EQ(r.size(), 4u) << part;
+        // The screen spans the finger across and sits just above it (the finger holds the handle).
+        const float finger = 1100.0f / 2400;
+        EXPECT_LT(r[0].get<float>(), 0.5f) << part;
+        EXPECT_GT(r[2].get<float>(), 0.5f) << part;
+        EXPECT_GT(r[1].get<float>(), finger - 0.05f) << part;
+        EXPECT_LT(r[1].get<float>(), finger + 0.15f) << part;
+        EXPECT_GT(r[3].get<float>(), r[1].get<float>() + 0.05f) << part;
+    }
+    EXPECT_EQ(fields(read("swapping.json"), "Main", "GameControl")["gameMode"], "Swapping");
+    EXPECT_EQ(fields(read("shooting.json"), "Main", "GameControl")["gameMode"], "Shooting");
+}
+
 }  // namespace
 }  // namespace zelk

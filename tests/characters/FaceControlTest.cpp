@@ -169,6 +169,20 @@ TEST_F(Faces, ASwappedMaterialKeepsTheScannerValuesOfTheOneItReplaced) {
     EXPECT_FALSE(renderer->material(0)->has_property("Boolean_7d29c34adc67484297a8586a55ee6fb3")) << "other slots keep their own values";
 }
 
+TEST_F(Faces, AFaceFollowsTheScannerOnEverySlotAlsoAfterASwap) {
+    make_game();
+    FaceControl& face = make_face(false);
+    face.ChangeExpression(Expr::Worried);
+    GameControl::SetScannerBounds({0.1f, 0.2f, 0.5f, 0.6f});
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(renderer->material(i)->get_int(ScanMaterial::kScannerOn), 1) << i;
+        EXPECT_EQ(renderer->material(i)->get_int(ScanMaterial::kShowInSquare), 0) << "an outside face, slot " << i;
+        EXPECT_EQ(renderer->material(i)->get_vector(ScanMaterial::kScannerBounds), (Vec4{0.1f, 0.2f, 0.5f, 0.6f})) << i;
+    }
+    GameControl::DeactivateScanner();
+    EXPECT_EQ(renderer->material(1)->get_int(ScanMaterial::kScannerOn), 0);
+}
+
 TEST_F(Faces, AnUnauthoredMaterialLeavesTheSlotAsItIs) {
     FaceControl& face = make_face(false);
     face.MatEyeWorried = {};

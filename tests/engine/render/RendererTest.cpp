@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/assets/Assets.h"
+#include "engine/content/StateDump.h"
 #include "engine/core/World.h"
 #include "engine/render/BodyRenderer.h"
 #include "engine/render/MeshRenderer.h"
@@ -44,6 +45,21 @@ TEST_F(Renderers, InstancesAreTheirOwnAndLeaveTheSharedMaterialAlone) {
     EXPECT_EQ(brick->get_color("_Color"), Color::red());
     EXPECT_FALSE(laser->has_property("Vector1_fill"));
     EXPECT_NE(a.material(0), b.material(0));
+}
+
+TEST_F(Renderers, TheStateDumpShowsOwnInstancesSlotBySlotAndNothingForSharedOnes) {
+    MeshRenderer& own = renderer("own");
+    renderer("plain");
+    own.material(1)->set_vector("Vector4_rect", {0.1f, 0.2f, 0.3f, 0.4f});
+    own.material(1)->set_int("Boolean_on", 1);
+    const std::string dump = state_dump(world, nullptr, false);
+    const size_t at = dump.find("\"materialInstances\"");
+    ASSERT_NE(at, std::string::npos) << dump;
+    EXPECT_EQ(dump.find("\"materialInstances\"", at + 1), std::string::npos) << "the plain renderer has none";
+    const std::string instances = dump.substr(at, dump.find("}]", at) - at);
+    EXPECT_EQ(instances.rfind("\"materialInstances\":[null,{", 0), 0u) << instances;
+    EXPECT_NE(instances.find("\"Vector4_rect\":[0.1,0.2,0.3,0.4]"), std::string::npos) << instances;
+    EXPECT_NE(instances.find("\"Boolean_on\":1"), std::string::npos) << instances;
 }
 
 TEST_F(Renderers, DrawTheSharedMaterialUntilAskedForAnInstance) {
