@@ -1,6 +1,7 @@
 #pragma once
 // The game controller: the single hub through which every part reaches the current level and the
 // game mode. It starts, runs and ends levels, holds the money and relays the scanner's rectangle.
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,22 +25,28 @@ class SkinManager;
 using ScannerUpdate = std::function<void(bool scannerOn, engine::Vec4 scannerBounds)>;
 
 // A multicast list invoked in the order of addition; listeners remove themselves when disabled.
+// Thousands of scanner-aware surfaces listen, and the list runs every frame of a drag: a listener
+// removed while the list runs is skipped and dropped afterwards, one added is first called next time.
 class ScannerListeners {
 public:
     using Id = uint32_t;
     Id add(ScannerUpdate listener);
     void remove(Id id);
-    bool empty() const { return entries_.empty(); }
-    size_t size() const { return entries_.size(); }
+    bool empty() const { return live_ == 0; }
+    size_t size() const { return live_; }
     void invoke(bool scannerOn, engine::Vec4 scannerBounds);
 
 private:
     struct Entry {
         Id id;
         ScannerUpdate fn;
+        bool alive = true;  // false once removed during a run; dropped when the run ends
     };
-    std::vector<Entry> entries_;
+    std::deque<Entry> entries_;  // appending keeps the entries in place, even during a call
     Id next_ = 1;
+    size_t live_ = 0;
+    int running_ = 0;
+    bool removed_while_running_ = false;
 };
 
 class GameControl : public engine::Behaviour {

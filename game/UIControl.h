@@ -13,10 +13,10 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIRect.h"
+#include "presentation/UITransition.h"
 
 namespace zelk {
 
-class UITransition;
 class UINumberUpdateAndAnim;
 class UIProgressIndicator;
 class ScoreRiser;

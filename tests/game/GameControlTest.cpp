@@ -283,6 +283,32 @@ TEST_F(Registration, MissingPiecesAreReportedAndTheRestGoesOn) {
     EXPECT_NE(error_events().back().find("no level manager Tool Changer missing Level (LevelControl)"), std::string::npos);
 }
 
+TEST(ScannerListenerList, RunsInOrderOfAdditionAndToleratesChangesWhileRunning) {
+    ScannerListeners list;
+    std::vector<int> calls;
+    ScannerListeners::Id second = 0, added = 0;
+    list.add([&](bool, Vec4) {
+        calls.push_back(1);
+        list.remove(second);  // a later one removed before its turn is skipped
+    });
+    second = list.add([&](bool, Vec4) { calls.push_back(2); });
+    ScannerListeners::Id self = 0;
+    self = list.add([&](bool, Vec4) {
+        calls.push_back(3);
+        list.remove(self);  // removing itself while it runs
+        if (!added) added = list.add([&](bool, Vec4) { calls.push_back(4); });
+    });
+    list.invoke(true, {});
+    EXPECT_EQ(calls, (std::vector<int>{1, 3})) << "one added during the run waits for the next";
+    EXPECT_EQ(list.size(), 2u);
+    calls.clear();
+    list.invoke(false, {});
+    EXPECT_EQ(calls, (std::vector<int>{1, 4}));
+    list.remove(added);
+    list.remove(added);  // twice is harmless
+    EXPECT_EQ(list.size(), 1u);
+}
+
 TEST(SpecialLevel, TheFirstNonEmptyPieceOfTheStoredListIsPending) {
     struct Case {
         const char* stored;

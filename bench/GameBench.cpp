@@ -1,0 +1,85 @@
+// The game's own work per frame, headless (no drawing): the shipped first level with 300
+// characters (both bodies, faces, scanner-aware parts, hit volumes) while the scanner is dragged
+// across the street. Method: load the level, press start, wait for the play mode, copy the
+// level's citizens and alien up to 300 characters, then time one frame per iteration with the
+// finger moving every frame. Reported per frame and per character.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "characters/Character.h"
+#include "engine/Engine.h"
+#include "engine/assets/Assets.h"
+#include "engine/content/SceneManager.h"
+#include "engine/content/Template.h"
+#include "engine/core/Screen.h"
+#include "engine/core/World.h"
+#include "engine/external/Services.h"
+#include "engine/input/Input.h"
+#include "engine/services/Log.h"
+#include "game/GameControl.h"
+#include "game/UIControl.h"
+
+namespace {
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+const fs::path kContent = fs::path(ZELK_SOURCE_DIR) / "content";
+
+void ScannerDragAcross300Characters(benchmark::State& state) {
+    Log::set_console_enabled(false);
+    const fs::path data = fs::temp_directory_path() / "zelk-bench-game";
+    fs::create_directories(data);
+    Assets::set_root(kContent);
+    EngineSettings settings;
+    settings.data_directory = data;
+    settings.fixed_frame_time = 1.0 / 60;
+    settings.seed = 1;
+    Engine engine(settings);
+    World& world = engine.world();
+    Services::attach(world);
+    Screen::set_size(1080, 2400);
+    TestInputSource& input = TestInputSource::install(world);
+    world.extension<SceneManager>().load_file(kContent / "scenes/level-01.json");
+    engine.run_frames(90);
+    zelk::UIControl::inst->StartLevel();
+    for (int i = 0; i < 600 && zelk::GameControl::currentMode() != zelk::GameMode::Scanning; ++i) world.step();
+    if (zelk::GameControl::currentMode() != zelk::GameMode::Scanning) {
+        state.SkipWithError("the level did not reach Scanning");
+        return;
+    }
+    // Copies of the level's own characters, in rows up the street.
+    std::vector<SceneObject*> originals;
+    for (zelk::Character* c : world.find_all<zelk::Character>()) originals.push_back(&c->object());
+    const int target = 300;
+    int count = static_cast<int>(originals.size());
+    for (int i = 0; count < target; ++i, ++count) {
+        SceneObject& original = *originals[static_cast<size_t>(i) % originals.size()];
+        SceneObject* copy = instantiate(world, original, original.parent());
+        copy->transform().set_position({-4.5f + static_cast<float>(i % 10), 0, 2.0f + static_cast<float>(i / 10)});
+    }
+    engine.run_frames(2);
+    input.press(540, 1100);
+    world.step();
+    float x = 200;
+    float dx = 13;
+    for (auto _ : state) {
+        x += dx;
+        if (x < 150 || x > 930) dx = -dx;
+        input.move(x, 1100);
+        world.step();
+    }
+    input.release();
+    world.step();
+    state.counters["characters"] = static_cast<double>(world.find_all<zelk::Character>().size());
+    state.counters["per_character"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * target, benchmark::Counter::kIsRate |
+                                                                                 benchmark::Counter::kInvert);
+    state.SetLabel("goal: <= 1 ms a frame of game work");
+    Assets::set_root("content");
+    fs::remove_all(data);
+}
+BENCHMARK(ScannerDragAcross300Characters)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
