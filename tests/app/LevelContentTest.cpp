@@ -46,6 +46,21 @@ bool active(const json& dump, const std::string& path) {
     return o && (*o)["activeInHierarchy"] == true;
 }
 
+// Plays a shipped scene headless with dir/script.txt, data in dir/data; the run's exit status.
+int play(const TempDir& dir, const std::string& scene) {
+    Options o;
+    o.headless = true;
+    o.data_dir = dir / "data";
+    o.content = std::filesystem::path(ZELK_SOURCE_DIR) / "content";
+    o.scene = *o.content / scene;
+    o.script = dir / "script.txt";
+    o.quit_after_script = true;
+    const int status = run(o);
+    engine::App::reset_for_tests();
+    engine::Assets::set_root("content");
+    return status;
+}
+
 TEST(FirstLevel, AScriptStartsTheRunOnceWalksInAndWaitsForTheFirstTouch) {
     TempDir dir;
     engine::LogCapture log;
@@ -59,16 +74,7 @@ TEST(FirstLevel, AScriptStartsTheRunOnceWalksInAndWaitsForTheFirstTouch) {
                                          "tap 540 1400\n"
                                          "frames 2\n"
                                          "dump " + d + "/touched.json\n";
-    Options o;
-    o.headless = true;
-    o.data_dir = dir / "data";
-    o.content = std::filesystem::path(ZELK_SOURCE_DIR) / "content";
-    o.scene = *o.content / "scenes/level-01.json";
-    o.script = dir / "script.txt";
-    o.quit_after_script = true;
-    ASSERT_EQ(run(o), 0);
-    engine::App::reset_for_tests();
-    engine::Assets::set_root("content");
+    ASSERT_EQ(play(dir, "scenes/level-01.json"), 0);
 
     auto read = [&](const char* name) { return json::parse(engine::read_file(dir / name).value_or("{}")); };
     const json start = read("start-screen.json");
@@ -118,16 +124,7 @@ TEST(FirstLevel, TheHeldScannerRevealsInsidesAndTheChangerSwapsToTheGun) {
                                          "dump " + d + "/swapping.json\n"
                                          "wait 0.7\n"
                                          "dump " + d + "/shooting.json\n";
-    Options o;
-    o.headless = true;
-    o.data_dir = dir / "data";
-    o.content = std::filesystem::path(ZELK_SOURCE_DIR) / "content";
-    o.scene = *o.content / "scenes/level-01.json";
-    o.script = dir / "script.txt";
-    o.quit_after_script = true;
-    ASSERT_EQ(run(o), 0);
-    engine::App::reset_for_tests();
-    engine::Assets::set_root("content");
+    ASSERT_EQ(play(dir, "scenes/level-01.json"), 0);
     auto read = [&](const char* name) { return json::parse(engine::read_file(dir / name).value_or("{}")); };
 
     const json scanning = read("scanning.json");
