@@ -44,10 +44,9 @@ const int kScannerRect = Material::property_id("Vector4_2ba1a6ab5c8f4f38a24027a4
 const int kFillBottom = Material::property_id("_FillBottom");
 const int kFillTop = Material::property_id("_FillTop");
 const int kFillProgress = Material::property_id("_FillProgress");
-const int kTexScale = Material::property_id("_TexScale");
 const int kScrollSpeed = Material::property_id("_ScrollSpeed");
-const int kStart = Material::property_id("_Start");
-const int kEnd = Material::property_id("_End");
+const int kStartPoint = Material::property_id("_StartPoint");
+const int kEndPoint = Material::property_id("_EndPoint");
 const int kDistance = Material::property_id("_Distance");
 const int kScale = Material::property_id("_Scale");
 
@@ -673,13 +672,13 @@ struct Renderer::Impl {
         const Vec3 right = cam.transform().right(), up = cam.transform().up();
         const Mat4& l2w = ps.transform().local_to_world();
         const bool local = ps.simulationSpace == SimulationSpace::Local;
-        // A beam: particles past _Distance along _Start -> _End stay hidden; _Scale sizes them.
-        const bool beam = m && m->has_property(kStart) && m->has_property(kEnd);
+        // A beam: particles past _Distance along _StartPoint -> _EndPoint stay hidden; _Scale sizes them.
+        const bool beam = m && m->has_property(kStartPoint) && m->has_property(kEndPoint);
         Vec3 start, dir;
         float reach = 0, size_scale = 1;
         if (beam) {
-            start = xyz(m->get_vector(kStart));
-            const Vec3 d = xyz(m->get_vector(kEnd)) - start;
+            start = xyz(m->get_vector(kStartPoint));
+            const Vec3 d = xyz(m->get_vector(kEndPoint)) - start;
             const float len = std::sqrt(dot(d, d));
             dir = len > 1e-6f ? d / len : Vec3{};
             reach = m->get_float(kDistance);
@@ -719,11 +718,6 @@ struct Renderer::Impl {
         Vec2 st_scale{1, 1}, st_offset{0, 0};
         GLuint tex = 0;
         if (m) {
-            if (const MaterialProperty* ts = m->find(kTexScale)) {
-                if (ts->kind == PropertyKind::Float || ts->kind == PropertyKind::Int)
-                    repeat.x *= m->get_float(kTexScale);
-                else repeat = scale(repeat, xy(xyz(m->get_vector(kTexScale))));
-            }
             if (m->has_property(kMainTex)) {
                 tex = texture(m->get_texture(kMainTex));
                 st_scale = m->get_texture_scale(kMainTex);

@@ -18,9 +18,9 @@
 //     object's own frame, before its scale), _FillProgress:
 //       -1 locked (dark, desaturated), 0 unfilled (light grey), 0..1 coloured from _FillBottom up
 //       to bottom + (top - bottom) * progress, 1 coloured, 2 complete (a little brighter)
-//   lines: _TexScale (float, or vector x/y) multiplies the repeats along/across the line;
+//   lines: _MainTex's scale gives the repeats along/across the line;
 //     _ScrollSpeed (repeats per second) scrolls the texture along the line
-//   particles: _Start, _End (world points) make a beam: only particles lying within _Distance
+//   particles: _StartPoint, _EndPoint (world points) make a beam: only particles lying within _Distance
 //     (world units, when > 0) of _Start along the beam are drawn, and _Scale multiplies their size
 #include <memory>
 #include <string>

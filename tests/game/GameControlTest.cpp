@@ -131,9 +131,9 @@ TEST_F(LevelRun, TheLastAlienZappedWinsOneSecondAfterTheHit) {
     frames(1);
     start_run();
     ASSERT_EQ(level->aliensLeft, 1);
-    game->LevelMoney = 20;
     level->start_routine(level->GunHitCR(&hit_volume(alien)));
     EXPECT_EQ(pulses(), 1u);
+    EXPECT_EQ(game->LevelMoney, 20) << "a zapped alien earns its coins";
     frames(59);
     EXPECT_EQ(GameControl::currentMode(), GameMode::Scanning);
     frames(2);

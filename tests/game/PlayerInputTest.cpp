@@ -93,7 +93,7 @@ protected:
         return c;
     }
     Vec2 on_screen(Vec3 world_point) const { return xy(cam->world_to_screen_point(world_point)); }
-    Vec2 changer_on_screen() const { return on_screen(level->toolCam->transform().position() + kChangerAt); }
+    Vec2 changer_on_screen() const { return on_screen(level->changeTool->transform().position()); }
 
     void press(Vec2 at) {
         input->press(at.x, at.y);

@@ -267,8 +267,8 @@ TEST_F(GlRender, ParticlesFaceTheCameraAndBeamsStopAtTheirDistance) {
 
     ps.material = AssetRef<Material>(std::make_shared<Material>());
     Material* m = ps.material_instance();
-    m->set_vector("_Start", {0, -3, 0, 0});
-    m->set_vector("_End", {0, 3, 0, 0});
+    m->set_vector("_StartPoint", {0, -3, 0, 0});
+    m->set_vector("_EndPoint", {0, 3, 0, 0});
     m->set_float("_Distance", 2);
     draw();
     EXPECT_TRUE(red(at_viewport(0.5f, 0.5f - 2 / 11.55f))) << "one unit along the beam";

@@ -1,0 +1,129 @@
+// The shipped skins: every inside body shows only through the scanner and fits inside an outside
+// body, and the skin manager's template points at usable templates.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "campaign/SkinManager.h"
+#include "characters/Character.h"
+#include "engine/assets/Assets.h"
+#include "engine/content/Template.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "tools/RayGun.h"
+#include "tools/ScanMaterial.h"
+
+namespace zelk::test {
+namespace {
+
+using engine::Assets;
+using engine::SceneObject;
+using engine::Template;
+
+constexpr const char* kShownInScanner = "Boolean_75dcc94078014cfa9d9ac85bcabcd4db";
+
+class ShippedSkins : public ::testing::Test {
+protected:
+    ShippedSkins() {
+        Assets::set_root(std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content");
+    }
+    ~ShippedSkins() override { Assets::set_root("content"); }
+
+    static const SceneObject& load(const std::string& name) {
+        engine::AssetRef<Template> t = Assets::load<Template>(name);
+        if (!t || !t->root()) throw std::runtime_error("template " + name + " did not load");
+        EXPECT_TRUE(t->problems().empty()) << name;
+        return *t->root();
+    }
+};
+
+class InsideBody : public ShippedSkins, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(InsideBody, EveryPartShowsOnlyInTheScannerAndTheBodyKnowsIt) {
+    const SceneObject& root = load(GetParam());
+    const CharacterBody* body = root.get_component<CharacterBody>();
+    ASSERT_NE(body, nullptr);
+
+    std::set<const ScanMaterial*> listed;
+    for (const auto& r : body->scanMaterials) listed.insert(r.get());
+    for (const auto& r : body->parasiteScanMaterials) listed.insert(r.get());
+    listed.erase(nullptr);
+
+    float top = 0;
+    for (const engine::MeshRenderer* r : root.get_components_in_children<engine::MeshRenderer>(true)) {
+        const SceneObject& part = r->object();
+        const ScanMaterial* scan = part.get_component<ScanMaterial>();
+        ASSERT_NE(scan, nullptr) << part.path();
+        EXPECT_TRUE(scan->showOnScan) << part.path();
+        EXPECT_TRUE(listed.contains(scan)) << part.path() << " is missing from the body's lists";
+        ASSERT_FALSE(r->sharedMaterials.empty()) << part.path();
+        for (const auto& m : r->sharedMaterials) {
+            ASSERT_TRUE(m) << part.path();
+            EXPECT_EQ(m->get_float(kShownInScanner), 1.0f) << part.path() << " " << m.name();
+        }
+        if (part.active_self()) top = std::max(top, r->bounds().max().y);
+    }
+    EXPECT_EQ(listed.size(), root.get_components_in_children<ScanMaterial>(true).size());
+    // The outside bodies stand about 1.9 high; an inside body must not poke far out of them.
+    EXPECT_GT(top, 1.8f) << GetParam();
+    EXPECT_LT(top, 2.05f) << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, InsideBody,
+                         ::testing::Values("skins/skeleton", "skins/infected-skeleton", "skins/alien-green",
+                                           "skins/alien-purple", "skins/alien-orange"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             std::string n = std::string(param.param).substr(6);
+                             std::replace(n.begin(), n.end(), '-', '_');
+                             return n;
+                         });
+
+TEST_F(ShippedSkins, TheInfectedSkeletonCarriesItsParasiteAndAliensCarryAHiddenGun) {
+    const CharacterBody* infected = load("skins/infected-skeleton").get_component<CharacterBody>();
+    ASSERT_TRUE(infected->alienParasite);
+    EXPECT_FALSE(infected->parasiteScanMaterials.empty());
+    EXPECT_EQ(load("skins/skeleton").get_component<CharacterBody>()->alienParasite.get(), nullptr);
+    for (const char* alien : {"skins/alien-green", "skins/alien-purple", "skins/alien-orange"}) {
+        const CharacterBody* body = load(alien).get_component<CharacterBody>();
+        ASSERT_TRUE(body->alienWeaponry) << alien;
+        EXPECT_FALSE(body->alienWeaponry->active_self()) << alien;
+        EXPECT_FALSE(body->zappables.empty()) << alien << ": an exposed alien is hit on its inside body";
+    }
+}
+
+TEST_F(ShippedSkins, TheSkinManagerOffersUsableGunsAndAliens) {
+    const SkinManager* m = load("skin-manager").get_component<SkinManager>();
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(m->defaultSkeleton);
+    ASSERT_TRUE(m->defaultInfectedSkeleton);
+    ASSERT_GE(m->gunSkins.size(), 4u);
+    ASSERT_EQ(m->alienSkins.size(), 3u);
+    EXPECT_TRUE(m->gunSkins[0].unlocked && m->gunSkins[0].claimed) << "the default gun is owned";
+    EXPECT_TRUE(m->alienSkins[0].unlocked);
+
+    int lastPrice = -1;
+    for (size_t i = 0; i < m->gunSkins.size(); ++i) {
+        const Skin& s = m->gunSkins[i];
+        EXPECT_EQ(s.index, static_cast<int>(i)) << "the price and damage formulas use the index";
+        if (i > 0) {
+            EXPECT_FALSE(s.unlocked) << s.name << " is earned, not given";
+        }
+        const int price = std::stoi(s.price);
+        EXPECT_GT(price, lastPrice) << s.name;
+        EXPECT_EQ(price * 2 % 5, 0) << s.name << ": the 40 % offer should be whole coins";
+        lastPrice = price;
+        ASSERT_TRUE(s.skinTemplate) << s.name;
+        EXPECT_NE(s.skinTemplate->root()->get_component_in_children<RayGun>(true), nullptr) << s.name;
+    }
+    for (const Skin& s : m->alienSkins) {
+        ASSERT_TRUE(s.skinTemplate) << s.name;
+        EXPECT_NE(s.skinTemplate->root()->get_component<CharacterBody>(), nullptr) << s.name;
+    }
+}
+
+}  // namespace
+}  // namespace zelk::test
