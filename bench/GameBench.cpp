@@ -1,4 +1,4 @@
-// The game's own work per frame, headless (no drawing): the shipped first level with 300
+// The game's own work per frame, headless (no drawing). First: the shipped first level with 300
 // characters (both bodies, faces, scanner-aware parts, hit volumes) while the scanner is dragged
 // across the street. Method: load the level, press start, wait for the play mode, copy the
 // level's citizens and alien up to 300 characters, then time one frame per iteration with the
@@ -19,6 +19,8 @@
 #include "engine/services/Log.h"
 #include "game/GameControl.h"
 #include "game/UIControl.h"
+#include "tools/LazerScript.h"
+#include "tools/ZapTester.h"
 
 namespace {
 
@@ -81,5 +83,58 @@ void ScannerDragAcross300Characters(benchmark::State& state) {
     fs::remove_all(data);
 }
 BENCHMARK(ScannerDragAcross300Characters)->Unit(benchmark::kMicrosecond);
+
+// The laser stress scene: 1,000 lasers fired at once, each run lasting its laser time; the finger
+// presses again whenever the volley has ended, so every timed frame has lasers firing. Method:
+// load the scene, wait for its lasers to exist, then time one frame per iteration.
+void ZapTester1000Lasers(benchmark::State& state) {
+    Log::set_console_enabled(false);
+    const fs::path data = fs::temp_directory_path() / "zelk-bench-zap";
+    fs::create_directories(data);
+    Assets::set_root(kContent);
+    EngineSettings settings;
+    settings.data_directory = data;
+    settings.fixed_frame_time = 1.0 / 60;
+    settings.seed = 1;
+    Engine engine(settings);
+    World& world = engine.world();
+    Screen::set_size(1080, 2400);
+    TestInputSource& input = TestInputSource::install(world);
+    world.extension<SceneManager>().load_file(kContent / "scenes/zap-tester.json");
+    engine.run_frames(3);
+    zelk::ZapTester* tester = world.find_first<zelk::ZapTester>();
+    if (!tester || tester->lazer_scripts().size() < 1000) {
+        state.SkipWithError("the zap tester scene has no 1,000 lasers");
+        return;
+    }
+    auto firing = [&] {
+        int n = 0;
+        for (const auto& l : tester->lazer_scripts()) n += l && l->firing();
+        return n;
+    };
+    int64_t frames_firing = 0, lasers_firing = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (firing() == 0) {
+            input.press(540, 1200);
+            input.release();
+        }
+        state.ResumeTiming();
+        world.step();
+        state.PauseTiming();
+        const int n = firing();
+        frames_firing += n > 0;
+        lasers_firing += n;
+        state.ResumeTiming();
+    }
+    state.counters["lasers_firing_per_frame"] =
+        static_cast<double>(lasers_firing) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    state.counters["share_of_frames_firing"] =
+        static_cast<double>(frames_firing) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    state.SetLabel("goal: <= 2 ms a frame of game work");
+    Assets::set_root("content");
+    fs::remove_all(data);
+}
+BENCHMARK(ZapTester1000Lasers)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -328,30 +328,37 @@ void GameControl::LevelOutcome(bool victory) {
     inst->start_routine(victory ? inst->Victory() : inst->Fail());
 }
 
-// INTERIM until the outcome flow exists: both outcomes end the level by reloading it, a victory
-// after paying the level's coins.
+// INTERIM until the outcome flow exists: a victory pays the level's coins and goes on to the next
+// level of the build list (after the last, the first again); a failure plays the level again.
 Routine GameControl::Victory() {
     if (AudioManager::inst) AudioManager::PlaySingleSound(&AudioManager::inst->levelSuccessStinger, false);
     SetPlayerMoney(PlayerMoney() + LevelMoney);
     if (thisLevel) totalScore += thisLevel->scoreThisLevel;
     co_await WaitSeconds{1.5f};
-    ReloadThisLevel();
+    ReloadThisLevel(true);
 }
 
 Routine GameControl::Fail() {
     if (AudioManager::inst) AudioManager::PlaySingleSound(&AudioManager::inst->levelFailStinger, false);
     co_await WaitSeconds{1.5f};
-    ReloadThisLevel();
+    ReloadThisLevel(false);
 }
 
-void GameControl::ReloadThisLevel() {
+void GameControl::ReloadThisLevel(bool next) {
     if (levelManager) {
         levelManager->ReloadScene(mainToSpecial, false);
         return;
     }
     SceneManager& scenes = world().extension<SceneManager>();
     Scene active = scenes.active_scene();
-    if (active.valid() && !active.file().empty()) scenes.load_file_async(active.file(), LoadMode::Single);
+    if (!active.valid()) return;
+    const int index = active.build_index();
+    // Levels are build indices 1 and up while no sequencer chooses them.
+    if (next && index >= 1 && scenes.build_count() > 1) {
+        scenes.load_async(index + 1 < scenes.build_count() ? index + 1 : 1, LoadMode::Single);
+        return;
+    }
+    if (!active.file().empty()) scenes.load_file_async(active.file(), LoadMode::Single);
 }
 
 }  // namespace zelk

@@ -114,7 +114,7 @@ protected:
 private:
     engine::Routine LoadLevel();
     engine::Routine RunLevelCR();
-    void ReloadThisLevel();
+    void ReloadThisLevel(bool next);
 
     engine::Ref<LevelControl> thisLevel;
     GameMode gameMode = GameMode::Waiting;

@@ -129,10 +129,14 @@ TEST(FirstLevel, TheHeldScannerRevealsInsidesAndTheChangerSwapsToTheGun) {
 
     const json scanning = read("scanning.json");
     ASSERT_EQ(fields(scanning, "Main", "GameControl")["gameMode"], "Scanning");
-    for (const char* part : {"Crowd/Alien 1/Inside/Skull", "Crowd/Citizen 1/Outside/Torso"}) {
+    for (const char* part : {"Crowd/Alien 1/Outside", "Crowd/Citizen 1/Outside"}) {
         const json* o = find(scanning, part);
         ASSERT_NE(o, nullptr) << part;
-        const json& m = (*o)["components"][0]["materialInstances"][0];
+        const json* body = nullptr;
+        for (const json& c : (*o)["components"])
+            if (c["type"] == "BodyRenderer") body = &c;
+        ASSERT_NE(body, nullptr) << part;
+        const json& m = (*body)["materialInstances"][0];
         EXPECT_EQ(m["Boolean_7d29c34adc67484297a8586a55ee6fb3"], 1) << part;
         const json& r = m["Vector4_2ba1a6ab5c8f4f38a24027a4e875b827"];
         ASSERT_EQ(r.size(), 4u) << part;
@@ -146,6 +150,70 @@ TEST(FirstLevel, TheHeldScannerRevealsInsidesAndTheChangerSwapsToTheGun) {
     }
     EXPECT_EQ(fields(read("swapping.json"), "Main", "GameControl")["gameMode"], "Swapping");
     EXPECT_EQ(fields(read("shooting.json"), "Main", "GameControl")["gameMode"], "Shooting");
+}
+
+// Finds the first component of a type anywhere in a dump.
+const json* component(const json& dump, const std::string& type) {
+    for (const json& scene : dump["scenes"]) {
+        std::vector<const json*> stack;
+        for (const json& o : scene["objects"]) stack.push_back(&o);
+        while (!stack.empty()) {
+            const json* o = stack.back();
+            stack.pop_back();
+            for (const json& c : (*o)["components"])
+                if (c["type"] == type) return &c["fields"];
+            for (const json& c : (*o)["children"]) stack.push_back(&c);
+        }
+    }
+    return nullptr;
+}
+
+// The whole loop with the mouse's moves: scan, swap, zap. Zapping the alien wins the first level
+// and goes on to the second with its coins; zapping a citizen loses it and plays it again.
+TEST(FirstLevel, ZappingTheAlienWinsAndZappingACitizenLoses) {
+    struct Case {
+        const char* target;
+        bool wins;
+    } cases[] = {{"Crowd/Alien 1/Outside/Hit Volume", true}, {"Crowd/Citizen 3/Outside/Hit Volume", false}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        engine::LogCapture log;
+        const std::string d = dir.path().string();
+        std::ofstream(dir / "script.txt") << "wait 1.5\n"
+                                             "tap-widget Main/UI/Level Start/Start\n"
+                                             "wait 4.5\n"
+                                             "drag 300 1000 600 1100 1.0\n"
+                                             "tap-object Player/Camera Rig/Main Camera/Tool Camera/Tool Changer/Button\n"
+                                             "wait 0.8\n"
+                                             "tap-object " + std::string(c.target) + "\n"
+                                             "frames 10\n"
+                                             "dump " + d + "/zapped.json\n"
+                                             "wait 1.2\n"
+                                             "dump " + d + "/decided.json\n"
+                                             "wait 2\n"
+                                             "dump " + d + "/after.json\n";
+        ASSERT_EQ(play(dir, "scenes/level-01.json"), 0) << c.target;
+        auto read = [&](const char* name) { return json::parse(engine::read_file(dir / name).value_or("{}")); };
+
+        const json zapped = read("zapped.json");
+        EXPECT_EQ(fields(zapped, "Main", "GameControl")["gameMode"], "Shooting") << c.target;
+        EXPECT_EQ(fields(zapped, "Main", "GameControl")["LevelMoney"], c.wins ? 20 : 0) << c.target;
+        const std::string hit = std::string(c.target).substr(0, std::string(c.target).find("/Outside"));
+        EXPECT_EQ(fields(zapped, hit, "Character")["isDead"], true) << c.target;
+        const json* laser = component(zapped, "LazerScript");
+        ASSERT_NE(laser, nullptr) << c.target;
+        EXPECT_EQ((*laser)["firing"], true) << c.target;
+
+        const json decided = read("decided.json");
+        EXPECT_EQ(fields(decided, "Main", "GameControl")["gameMode"], "Waiting") << c.target;
+        EXPECT_EQ(fields(decided, "Level", "LevelControl")["aliensLeft"], c.wins ? 0 : 1) << c.target;
+
+        const json after = read("after.json");
+        ASSERT_EQ(after["scenes"].size(), 1u) << c.target;
+        EXPECT_EQ(after["scenes"][0]["name"], c.wins ? "level-02" : "level-01") << c.target;
+        const json& prefs = after["prefs"];
+        EXPECT_EQ(prefs.contains("Money") ? prefs["Money"] : json(), c.wins ? json(20) : json()) << c.target;
+    }
 }
 
 }  // namespace
