@@ -1,5 +1,6 @@
-// The shipped skins: every inside body shows only through the scanner and fits inside an outside
-// body, and the skin manager's template points at usable templates.
+// The shipped skins: every inside body shows only through the scanner, fits inside an outside
+// body and is posed by the same bones and clips, and the skin manager's template points at
+// usable templates.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,9 +10,11 @@
 
 #include "campaign/SkinManager.h"
 #include "characters/Character.h"
+#include "engine/animation/Animator.h"
 #include "engine/assets/Assets.h"
 #include "engine/content/Template.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/BodyRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "tools/RayGun.h"
@@ -54,7 +57,7 @@ TEST_P(InsideBody, EveryPartShowsOnlyInTheScannerAndTheBodyKnowsIt) {
     listed.erase(nullptr);
 
     float top = 0;
-    for (const engine::MeshRenderer* r : root.get_components_in_children<engine::MeshRenderer>(true)) {
+    for (engine::Renderer* r : root.get_components_in_children<engine::Renderer>(true)) {
         const SceneObject& part = r->object();
         const ScanMaterial* scan = part.get_component<ScanMaterial>();
         ASSERT_NE(scan, nullptr) << part.path();
@@ -65,12 +68,32 @@ TEST_P(InsideBody, EveryPartShowsOnlyInTheScannerAndTheBodyKnowsIt) {
             ASSERT_TRUE(m) << part.path();
             EXPECT_EQ(m->get_float(kShownInScanner), 1.0f) << part.path() << " " << m.name();
         }
-        if (part.active_self()) top = std::max(top, r->bounds().max().y);
+        if (!part.active_self()) continue;
+        if (const auto* mesh = dynamic_cast<const engine::MeshRenderer*>(r)) top = std::max(top, mesh->bounds().max().y);
+        if (const auto* posed = dynamic_cast<const engine::BodyRenderer*>(r)) top = std::max(top, posed->bounds().max().y);
     }
     EXPECT_EQ(listed.size(), root.get_components_in_children<ScanMaterial>(true).size());
     // The outside bodies stand about 1.9 high; an inside body must not poke far out of them.
     EXPECT_GT(top, 1.8f) << GetParam();
     EXPECT_LT(top, 2.05f) << GetParam();
+}
+
+TEST_P(InsideBody, MovesWithTheOutsideBody) {
+    const SceneObject& root = load(GetParam());
+    const CharacterBody* body = root.get_component<CharacterBody>();
+    ASSERT_NE(body, nullptr);
+    ASSERT_TRUE(body->anim) << "the character sets the same animation on both bodies";
+    EXPECT_EQ(&body->anim->object(), &root);
+    EXPECT_EQ(body->anim->controller.name(), "body");
+
+    const engine::BodyRenderer* posed = root.get_component<engine::BodyRenderer>();
+    ASSERT_NE(posed, nullptr);
+    ASSERT_GT(posed->part_count(), 0u);
+    for (size_t i = 0; i < posed->part_count(); ++i) {
+        const engine::MeshPart& part = posed->mesh->parts[i];
+        EXPECT_NE(posed->part_bone(i), nullptr) << "part " << i << " would stand still: bone \"" << part.bone << "\"";
+        EXPECT_LT(static_cast<size_t>(part.material), posed->material_count()) << "part " << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, InsideBody,
@@ -91,6 +114,8 @@ TEST_F(ShippedSkins, TheInfectedSkeletonCarriesItsParasiteAndAliensCarryAHiddenG
         const CharacterBody* body = load(alien).get_component<CharacterBody>();
         ASSERT_TRUE(body->alienWeaponry) << alien;
         EXPECT_FALSE(body->alienWeaponry->active_self()) << alien;
+        ASSERT_NE(body->alienWeaponry->parent(), nullptr) << alien;
+        EXPECT_EQ(body->alienWeaponry->parent()->name(), "Hand.R") << alien << ": the gun follows the hand that draws it";
         EXPECT_FALSE(body->zappables.empty()) << alien << ": an exposed alien is hit on its inside body";
     }
 }
