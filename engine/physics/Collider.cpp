@@ -54,7 +54,15 @@ void Collider::report(uint32_t problem, std::string_view what) const {
 
 collision::Shape Collider::shape_from(const Mat4& to_world, const collision::ShapeSource& source) const {
     collision::Shape shape = collision::make_shape(to_world, source);
-    if (!shape.valid) report(kUnusable, "its size or placement is not finite or is flat in two axes; it cannot be hit");
+    // An object scaled down to nothing (a button shrinking away) is hidden on purpose, not broken.
+    const auto squashed = [&] {
+        for (Vec3 axis : {to_world.transform_vector({1, 0, 0}), to_world.transform_vector({0, 1, 0}),
+                          to_world.transform_vector({0, 0, 1})})
+            if (sqr_length(axis) < 1e-12f) return true;
+        return false;
+    };
+    if (!shape.valid && !squashed())
+        report(kUnusable, "its size or placement is not finite or is flat in two axes; it cannot be hit");
     return shape;
 }
 

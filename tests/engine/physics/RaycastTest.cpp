@@ -314,6 +314,19 @@ TEST_F(Raycasts, BadColliderValuesAreReportedOnceAndHandled) {
     EXPECT_TRUE(log.contains(capsule.to_string() + ": direction 7"));
 }
 
+TEST_F(Raycasts, AColliderScaledDownToNothingIsQuietlyUnhittable) {
+    LogCapture log;
+    SceneObject& button = place(world, {{0, 0, 5}});
+    button.add_component<BoxCollider>();
+    button.transform().set_local_scale({0, 0, 0});
+    Physics::sync(world);
+    EXPECT_LT(hit_distance(world, kForward), 0);
+    EXPECT_EQ(log.count(LogLevel::Warning), 0u) << "a hidden button is not a broken one";
+    button.transform().set_local_scale({1, 1, 1});
+    Physics::sync(world);
+    EXPECT_NEAR(hit_distance(world, kForward), 4.5f, 1e-5f);
+}
+
 TEST_F(Raycasts, FlatBoxIsHitOnItsFace) {
     place(world, {{0, 0, 5}}).add_component<BoxCollider>().size = {2, 2, 0};
     EXPECT_NEAR(hit_distance(world, kForward), 5, 1e-5f);
