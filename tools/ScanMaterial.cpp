@@ -1,5 +1,6 @@
 #include "tools/ScanMaterial.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/World.h"
@@ -19,18 +20,6 @@ void ScanMaterial::reflect(Fields<ScanMaterial>& f) {
         .state("materialCount", &ScanMaterial::materialCount);
 }
 ZELK_REGISTER(ScanMaterial)
-
-namespace {
-
-// Each of the renderer's own material instances, never the shared assets.
-template <class F>
-void for_each_material(Renderer* r, int count, F&& write) {
-    if (!r) return;
-    for (int i = 0; i < count; ++i)
-        if (Material* m = r->material(static_cast<size_t>(i))) write(*m);
-}
-
-}  // namespace
 
 Renderer* ScanMaterial::driven_renderer() const {
     if (skinMeshRend) return skinMeshRend.get();
@@ -64,15 +53,37 @@ void ScanMaterial::on_disable() {
     listener = 0;
 }
 
+std::vector<ScanMaterial::Slot>& ScanMaterial::slots() {
+    Renderer* r = driven_renderer();
+    const size_t count = static_cast<size_t>(std::max(materialCount, 0));
+    bool current = r && r == fetched_from_ && r->instances_stamp() == fetched_stamp_ && slots_.size() == count;
+    for (size_t i = 0; current && i < count; ++i)
+        current = slots_[i].source == (i < r->sharedMaterials.size() ? r->sharedMaterials[i].get() : nullptr);
+    if (current) return slots_;
+    slots_.resize(r ? count : 0);
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        Slot& s = slots_[i];
+        s.material = r->material(i);  // each of the renderer's own instances, never the shared assets
+        s.source = i < r->sharedMaterials.size() ? r->sharedMaterials[i].get() : nullptr;
+    }
+    fetched_from_ = r;
+    fetched_stamp_ = r ? r->instances_stamp() : 0;
+    return slots_;
+}
+
 void ScanMaterial::OnScannerUpdate(bool scanOn, Vec4 bounds) {
     const int on = scanOn ? 1 : 0;
-    for_each_material(driven_renderer(), materialCount, [&](Material& m) { m.set_int(scannerOnID, on); });
-    for_each_material(driven_renderer(), materialCount, [&](Material& m) { m.set_vector(scannerBoundsID, bounds); });
+    for (Slot& s : slots())
+        if (s.material) {
+            s.material->set_int(scannerOnID, on, s.on);
+            s.material->set_vector(scannerBoundsID, bounds, s.bounds);
+        }
 }
 
 void ScanMaterial::WriteShowInSquare(bool inside) {
     const int flag = inside ? 1 : 0;
-    for_each_material(driven_renderer(), materialCount, [&](Material& m) { m.set_int(showInSquareID, flag); });
+    for (Slot& s : slots())
+        if (s.material) s.material->set_int(showInSquareID, flag, s.show);
 }
 
 void ScanMaterial::ShowOnScan() { WriteShowInSquare(showOnScan); }

@@ -2,6 +2,10 @@
 // Makes one renderer take part in the x-ray view: it pushes the scanner's on flag and rectangle,
 // and whether the surface belongs inside or outside the rectangle, into the renderer's own
 // material instances, so each character carries its own scanner state.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "engine/math/Vec.h"
 #include "engine/reflect/Reflect.h"
 #include "engine/render/BodyRenderer.h"
@@ -44,9 +48,21 @@ protected:
     int materialCount = 1;
 
 private:
+    // A slot's instance as last fetched from the renderer, with where its properties sit.
+    struct Slot {
+        engine::Material* material = nullptr;
+        const engine::Material* source = nullptr;  // the shared material it was made from
+        size_t on = 0, bounds = 0, show = 0;
+    };
+    // The driven renderer's instances: fetched again once the renderer made or dropped any, or a
+    // slot's shared material changed, exactly when material(i) would hand out another one.
+    std::vector<Slot>& slots();
     void WriteShowInSquare(bool inside);
 
     ScannerListeners::Id listener = 0;
+    engine::Renderer* fetched_from_ = nullptr;
+    uint64_t fetched_stamp_ = 0;
+    std::vector<Slot> slots_;
 };
 
 }  // namespace zelk

@@ -244,6 +244,7 @@ SceneObject* Animator::find_bone(const std::string& name) const {
 const std::vector<Ref<SceneObject>>& Animator::bind(const AssetRef<AnimationClip>& clip) {
     if (bound_clip_ == clip.shared()) return bones_;
     bound_clip_ = clip.shared();
+    resolved_at_ = ~uint64_t{0};
     bones_.assign(clip->tracks.size(), nullptr);
     for (size_t i = 0; i < clip->tracks.size(); ++i) {
         const std::string& name = clip->tracks[i].bone;
@@ -260,19 +261,38 @@ void Animator::pose() {
     if (!s.clip) return;
     const AnimationClip& clip = *s.clip;
     const auto& bones = bind(s.clip);
+    if (resolved_at_ != Transform::destroyed_count() || bone_transforms_.size() != bones.size()) {
+        bone_transforms_.resize(bones.size());
+        for (size_t i = 0; i < bones.size(); ++i) {
+            SceneObject* bone = bones[i].get();
+            bone_transforms_[i] = bone ? &bone->transform() : nullptr;
+        }
+        resolved_at_ = Transform::destroyed_count();
+    }
     float offset = 0;
     if (s.offsetParameter >= 0) offset = parameters_[static_cast<size_t>(s.offsetParameter)].number * clip.length;
-    const float t = clip.clip_time(state_time_ + offset);
+    const ClipTable& table = clip.table();
+    const ClipTable::Cursor at = table.at(clip.clip_time(state_time_ + offset));
     const float w = fade_length_ > 0 ? clamp01(fade_elapsed_ / fade_length_) : 1;
     const bool fading = w < 1 && fade_from_.size() == bones.size();
-    for (size_t i = 0; i < bones.size(); ++i) {
-        SceneObject* bone = bones[i].get();
-        if (!bone) continue;
-        Transform& tr = bone->transform();
-        const BonePose p = clip.sample(i, t);
-        if (p.position) tr.set_local_position(fading ? lerp(fade_from_[i].position, *p.position, w) : *p.position);
-        if (p.rotation) tr.set_local_rotation(fading ? Quat::lerp(fade_from_[i].rotation, *p.rotation, w) : *p.rotation);
-        if (p.scale) tr.set_local_scale(fading ? lerp(fade_from_[i].scale, *p.scale, w) : *p.scale);
+    // The bones lie all over memory: ask for them all at once rather than one miss after another.
+    for (Transform* tr : bone_transforms_)
+        if (tr) {
+            __builtin_prefetch(tr, 1);
+            __builtin_prefetch(reinterpret_cast<const char*>(tr) + 48, 1);  // the local values may cross a line
+        }
+    for (size_t i = 0; i < bone_transforms_.size(); ++i) {
+        Transform* tr = bone_transforms_[i];
+        if (!tr) continue;
+        Vec3 position, scale;
+        Quat rotation;
+        const bool moves = table.has_position(i), turns = table.has_rotation(i), sizes = table.has_scale(i);
+        if (!moves && !turns && !sizes) continue;
+        if (moves) position = fading ? lerp(fade_from_[i].position, table.position(i, at), w) : table.position(i, at);
+        if (turns)
+            rotation = fading ? Quat::lerp(fade_from_[i].rotation, table.rotation(i, at), w) : table.rotation(i, at);
+        if (sizes) scale = fading ? lerp(fade_from_[i].scale, table.scale(i, at), w) : table.scale(i, at);
+        tr->set_local(moves ? &position : nullptr, turns ? &rotation : nullptr, sizes ? &scale : nullptr);
     }
     if (w >= 1) fade_length_ = fade_elapsed_ = 0;
 }

@@ -15,6 +15,7 @@
 // entered by a trigger plays until its clip ends or the integer changes. A new state's time starts
 // at 0 and has advanced by the frame's delta when first posed. With a crossfade the bones blend
 // from where they were when the state began to the new clip's pose.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -105,6 +106,9 @@ private:
     std::vector<Snapshot> fade_from_;  // per track of the new state's clip
     std::shared_ptr<const AnimationClip> bound_clip_;
     std::vector<Ref<SceneObject>> bones_;  // per track of bound_clip_
+    // bones_ resolved, trusted while no transform has been destroyed since.
+    std::vector<Transform*> bone_transforms_;
+    uint64_t resolved_at_ = ~uint64_t{0};
 };
 
 }  // namespace engine

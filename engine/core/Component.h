@@ -76,8 +76,9 @@ public:
 protected:
     virtual void on_enable() {}
     virtual void start() {}
-    virtual void update() {}
-    virtual void late_update() {}
+    // The defaults mark the behaviour as having none, and the frame loop stops visiting it.
+    virtual void update() { no_update_ = true; }
+    virtual void late_update() { no_late_update_ = true; }
     virtual void on_disable() {}
 
 private:
@@ -88,6 +89,8 @@ private:
     bool enabled_ = true;
     bool started_ = false;
     bool start_queued_ = false;
+    bool no_update_ = false;       // found to have no update() of its own
+    bool no_late_update_ = false;  // the same for late_update()
     std::vector<uint32_t> routines_;  // routines this behaviour owns
 };
 

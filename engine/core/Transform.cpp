@@ -9,8 +9,7 @@ Transform* Transform::parent() const {
     return p ? &p->transform() : nullptr;
 }
 
-void Transform::invalidate() {
-    if (dirty_) return;  // a dirty transform's descendants are dirty already
+void Transform::invalidate_tree() {
     dirty_ = true;
     for (SceneObject* c : owner_->children()) c->transform().invalidate();
 }
@@ -38,7 +37,7 @@ void Transform::set_local_position(Vec3 p) {
     invalidate();
 }
 void Transform::set_local_rotation(Quat r) {
-    local_rotation_ = r.normalized();
+    local_rotation_ = unit(r);
     invalidate();
 }
 void Transform::set_local_scale(Vec3 s) {
@@ -47,7 +46,7 @@ void Transform::set_local_scale(Vec3 s) {
 }
 void Transform::set_local_pose(Vec3 position, Quat rotation) {
     local_position_ = position;
-    local_rotation_ = rotation.normalized();
+    local_rotation_ = unit(rotation);
     invalidate();
 }
 

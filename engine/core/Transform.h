@@ -1,6 +1,9 @@
 #pragma once
 // Placement of a scene object relative to its parent. World values are cached and recomputed lazily
 // after any change above them in the hierarchy.
+#include <atomic>
+#include <cstdint>
+
 #include "engine/math/Mat4.h"
 #include "engine/math/Quat.h"
 #include "engine/math/Vec.h"
@@ -16,6 +19,11 @@ public:
     explicit Transform(SceneObject& owner) : owner_(&owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
+    ~Transform() { destroyed_.fetch_add(1, std::memory_order_relaxed); }
+
+    // Counts every transform (so every scene object) ever destroyed: a holder of raw pointers to
+    // transforms knows them all alive while this is unchanged.
+    static uint64_t destroyed_count() { return destroyed_.load(std::memory_order_relaxed); }
 
     SceneObject& object() const { return *owner_; }
     Transform* parent() const;
@@ -29,6 +37,13 @@ public:
     void set_local_scale(Vec3 s);
     void set_local_euler_angles(Vec3 e) { set_local_rotation(Quat::euler(e)); }
     void set_local_pose(Vec3 position, Quat rotation);
+    // Whichever of the three are given, as one change (animators pose bones with this).
+    void set_local(const Vec3* position, const Quat* rotation, const Vec3* scale) {
+        if (position) local_position_ = *position;
+        if (rotation) local_rotation_ = unit(*rotation);
+        if (scale) local_scale_ = *scale;
+        invalidate();
+    }
 
     Vec3 position() const;
     Quat rotation() const;
@@ -61,7 +76,16 @@ public:
 
 private:
     friend class SceneObject;
-    void invalidate();
+    void invalidate() {
+        if (!dirty_) invalidate_tree();  // a dirty transform's descendants are dirty already
+    }
+    void invalidate_tree();
+    // Rotations arrive unit length more often than not (animation, products of unit rotations):
+    // those within rounding of it are kept as they are.
+    static Quat unit(const Quat& r) {
+        const float n2 = r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w;
+        return n2 > 1 - 4e-7f && n2 < 1 + 4e-7f ? r : r.normalized();
+    }
     void refresh() const;
     void apply_rotation(Quat q, Space space);
 
@@ -72,6 +96,8 @@ private:
     mutable bool dirty_ = true;
     mutable Quat world_rotation_{};
     mutable Mat4 local_to_world_ = Mat4::identity();
+
+    static inline std::atomic<uint64_t> destroyed_{0};
 };
 
 }  // namespace engine

@@ -324,6 +324,12 @@ const std::vector<Behaviour*>& World::behaviour_order() {
             if (c->is_behaviour_) order_.push_back(static_cast<Behaviour*>(c.get()));
         stack.insert(stack.end(), o->children_.rbegin(), o->children_.rend());
     }
+    update_order_.clear();
+    late_update_order_.clear();
+    for (Behaviour* b : order_) {
+        if (!b->no_update_) update_order_.push_back(b);
+        if (!b->no_late_update_) late_update_order_.push_back(b);
+    }
     order_dirty_ = false;
     return order_;
 }
@@ -366,20 +372,32 @@ void World::step(double real_seconds) {
     run_hooks(FramePhase::Physics);
     run_starts();
     {
-        const auto& order = behaviour_order();
+        behaviour_order();
+        const auto& order = update_order_;  // stays as it is while updates add or remove objects
+        bool skipped = false;
         for (size_t i = 0; i < order.size(); ++i) {
             Behaviour* b = order[i];
-            if (b->started_ && b->enabled_ && !b->destroyed_ && b->object_->active_in_hierarchy_) b->update();
+            if (b->started_ && b->enabled_ && !b->destroyed_ && b->object_->active_in_hierarchy_) {
+                b->update();
+                skipped = skipped || b->no_update_;
+            }
         }
+        if (skipped) order_dirty_ = true;
     }
     routines_->run_waits();
     run_hooks(FramePhase::Tweens);
     {
-        const auto& order = behaviour_order();
+        behaviour_order();
+        const auto& order = late_update_order_;
+        bool skipped = false;
         for (size_t i = 0; i < order.size(); ++i) {
             Behaviour* b = order[i];
-            if (b->started_ && b->enabled_ && !b->destroyed_ && b->object_->active_in_hierarchy_) b->late_update();
+            if (b->started_ && b->enabled_ && !b->destroyed_ && b->object_->active_in_hierarchy_) {
+                b->late_update();
+                skipped = skipped || b->no_late_update_;
+            }
         }
+        if (skipped) order_dirty_ = true;
     }
     process_destructions();
     run_hooks(FramePhase::Scenes);

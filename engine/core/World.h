@@ -191,6 +191,8 @@ private:
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<SceneObject*> roots_;
     std::vector<Behaviour*> order_;
+    std::vector<Behaviour*> update_order_;       // order_ without those found to have no update()
+    std::vector<Behaviour*> late_update_order_;  // likewise for late_update()
     bool order_dirty_ = true;
     std::vector<Ref<Behaviour>> start_queue_;
     std::vector<PendingDestroy> pending_destroy_;

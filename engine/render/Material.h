@@ -65,6 +65,10 @@ public:
     void set_texture(int id, AssetRef<Picture> picture);
     void set_texture_scale(int id, Vec2 scale);
     void set_texture_offset(int id, Vec2 offset);
+    // The same for writes repeated every frame: `hint` keeps where the property sits, which holds
+    // because properties are only ever added (one that moved or changed kind is looked up again).
+    void set_int(int id, int v, size_t& hint) { slot(id, PropertyKind::Int, hint).integer = v; }
+    void set_vector(int id, Vec4 v, size_t& hint) { slot(id, PropertyKind::Vector, hint).value = v; }
     float get_float(int id) const;
     int get_int(int id) const;  // a float property is truncated towards zero
     Vec4 get_vector(int id) const;
@@ -91,6 +95,13 @@ public:
 private:
     // Finds or adds the property, which then takes `kind`.
     MaterialProperty& slot(int id, PropertyKind kind);
+    MaterialProperty& slot(int id, PropertyKind kind, size_t& hint) {
+        if (hint < properties_.size() && properties_[hint].id == id && properties_[hint].kind == kind)
+            return properties_[hint];
+        MaterialProperty& p = slot(id, kind);
+        hint = static_cast<size_t>(&p - properties_.data());
+        return p;
+    }
     std::vector<MaterialProperty> properties_;
 };
 
@@ -103,6 +114,7 @@ public:
     // What to draw with: the copy once made (from this shared material), else the shared one.
     const Material* drawn(const AssetRef<Material>& shared) const;
     bool made() const { return instance_ != nullptr; }
+    const Material* instance() const { return instance_.get(); }
 
 private:
     std::shared_ptr<Material> instance_;

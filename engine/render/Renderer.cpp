@@ -1,5 +1,7 @@
 #include "engine/render/Renderer.h"
 
+#include <atomic>
+
 namespace engine {
 
 void Renderer::reflect(Fields<Renderer>& f) {
@@ -7,17 +9,34 @@ void Renderer::reflect(Fields<Renderer>& f) {
     f.field("castShadows", &Renderer::castShadows);
 }
 
+uint64_t Renderer::next_stamp() {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+Material* Renderer::own(size_t slot) {
+    MaterialInstance& in = instances_[slot];
+    const Material* before = in.instance();
+    Material* now = in.get(sharedMaterials[slot]).get();
+    if (now != before) stamp_ = next_stamp();
+    return now;
+}
+
 const std::vector<std::shared_ptr<Material>>& Renderer::materials() {
+    if (instances_.size() > sharedMaterials.size()) stamp_ = next_stamp();  // drops instances
     instances_.resize(sharedMaterials.size());
     materials_.resize(sharedMaterials.size());
-    for (size_t i = 0; i < sharedMaterials.size(); ++i) materials_[i] = instances_[i].get(sharedMaterials[i]);
+    for (size_t i = 0; i < sharedMaterials.size(); ++i) {
+        own(i);
+        materials_[i] = instances_[i].get(sharedMaterials[i]);
+    }
     return materials_;
 }
 
 Material* Renderer::material(size_t slot) {
     if (slot >= sharedMaterials.size()) return nullptr;
     if (instances_.size() < sharedMaterials.size()) instances_.resize(sharedMaterials.size());
-    return instances_[slot].get(sharedMaterials[slot]).get();
+    return own(slot);
 }
 
 void Renderer::set_shared_material(size_t slot, AssetRef<Material> material) {

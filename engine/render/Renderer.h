@@ -6,6 +6,7 @@
 // instance is made the renderer draws the shared material, so edits of a shared material
 // (Material::edit_shared) show on every renderer that never asked for its own.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -35,11 +36,19 @@ public:
     const Material* drawn_material(size_t slot) const;
     // Whether the slot has its own instance (its properties may differ from the shared asset's).
     bool has_instance(size_t slot) const { return slot < instances_.size() && instances_[slot].made(); }
+    // Moves on whenever an instance is made or dropped, and differs between renderers, so a holder
+    // of instance pointers (fetched with material()) knows them current while this and each slot's
+    // shared material are unchanged.
+    uint64_t instances_stamp() const { return stamp_; }
 
 protected:
     Renderer() = default;
 
 private:
+    static uint64_t next_stamp();
+    Material* own(size_t slot);
+
+    uint64_t stamp_ = next_stamp();
     std::vector<MaterialInstance> instances_;
     std::vector<std::shared_ptr<Material>> materials_;  // instances_, as handed out
 };

@@ -144,5 +144,38 @@ TEST_F(ScanSurfaces, WithoutARendererItReportsAndRemovesOnlyItself) {
     EXPECT_EQ(scanner_on(*torso.material(0)), 1);
 }
 
+// The component keeps the instances between broadcasts; each way an instance can be replaced or
+// its property disturbed must still see the next broadcast land where material() points.
+TEST_F(ScanSurfaces, TheBroadcastFollowsInstancesThatWereReplaced) {
+    const struct {
+        const char* how;
+        void (*change)(MeshRenderer&, const AssetRef<Material>&);
+    } cases[] = {
+        {"set_shared_material", [](MeshRenderer& r, const AssetRef<Material>& m) { r.set_shared_material(1, m); }},
+        {"assigned slot", [](MeshRenderer& r, const AssetRef<Material>& m) { r.sharedMaterials[1] = m; }},
+        {"slots dropped and made again",
+         [](MeshRenderer& r, const AssetRef<Material>&) {
+             const auto kept = r.sharedMaterials;
+             r.sharedMaterials.resize(1);
+             (void)r.materials();
+             r.sharedMaterials = kept;
+         }},
+        {"property rewritten as a float",
+         [](MeshRenderer& r, const AssetRef<Material>&) { r.material(1)->set_float(ScanMaterial::kScannerOn, 0.5f); }},
+    };
+    for (auto c : cases) {
+        MeshRenderer& r = body<MeshRenderer>(c.how, false);
+        GameControl::SetScannerBounds(kRect);
+        c.change(r, shared_material("leather"));
+        GameControl::SetScannerBounds({0.1f, 0.1f, 0.2f, 0.2f});
+        for (size_t slot = 0; slot < 2; ++slot) {
+            EXPECT_EQ(scanner_on(*r.material(slot)), 1) << c.how << " slot " << slot;
+            EXPECT_EQ(rect(*r.material(slot)), (Vec4{0.1f, 0.1f, 0.2f, 0.2f})) << c.how << " slot " << slot;
+        }
+        GameControl::DeactivateScanner();
+        EXPECT_EQ(scanner_on(*r.material(1)), 0) << c.how;
+    }
+}
+
 }  // namespace
 }  // namespace zelk::test

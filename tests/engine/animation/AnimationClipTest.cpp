@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "engine/assets/Assets.h"
 #include "tests/engine/math/MathTestPrint.h"
 #include "tests/engine/render/RenderContent.h"
@@ -69,6 +75,54 @@ TEST_F(Clips, ClipTimeWrapsWhenLoopingAndHoldsOtherwise) {
                  {duck.get(), 3, 0.5f},    {duck.get(), 0.25f, 0.25f}, {duck.get(), -1, 0}};
     for (auto c : cases) EXPECT_FLOAT_EQ(c.clip->clip_time(c.time), c.expected) << c.clip->name() << " at " << c.time;
     EXPECT_FLOAT_EQ(AnimationClip().clip_time(3), 0) << "an empty clip";
+}
+
+// The table animators play from against the curves: fixture clips and one made in code with a
+// jump, a held channel, a fast turn about several axes and a curve that loops within the clip.
+TEST_F(Clips, TheTableFollowsTheCurves) {
+    auto made = std::make_shared<AnimationClip>();
+    made->length = 3;
+    Curve looping({{0, 0, 2, 2}, {0.5f, 1, 2, 2}});
+    looping.post_wrap = WrapMode::Loop;
+    const float inf = std::numeric_limits<float>::infinity();
+    made->tracks = {
+        {"Jump", Vec3Curve{{Curve({{0, 0, 0, 0}, {1, 1, 1, 0}, {1, 5, 0, 0}, {2, 6, 1, 1}}), Curve(), Curve()}}, {}, {}},
+        {"Held", {}, Vec3Curve{{Curve({{0, 10, 0, inf}, {0.7f, 80, 0, inf}, {1.3f, -30, 0, 0}}), Curve(), Curve()}}, {}},
+        {"Whirl", {}, Vec3Curve{{Curve::ease_in_out(0, 0, 1, 170), Curve::linear(0, 0, 2, 900), Curve::ease_in_out(0.5f, 40, 3, -300)}},
+         Vec3Curve{{looping, Curve::constant(2), Curve()}}},
+    };
+    made->bake();
+    std::vector<std::shared_ptr<const AnimationClip>> clips{made};
+    for (const char* name : {"wave", "spin", "duck"}) clips.push_back(Assets::load<AnimationClip>(name).shared());
+    constexpr float kTurn = ClipTable::kRotationTolerance + 2e-3f;  // degrees, with rounding
+    for (const auto& clip : clips) {
+        const ClipTable& table = clip->table();
+        EXPECT_LT(table.row_count(), static_cast<size_t>(clip->length * ClipTable::kRate * 16 + 64)) << clip->name();
+        std::vector<float> times;
+        for (int i = 0; i <= 1000; ++i) times.push_back(clip->length * static_cast<float>(i) / 1000);
+        for (float key : {0.5f, 0.7f, 1.0f, 1.3f, 2.0f})
+            times.insert(times.end(), {key, std::nextafter(key, 0.0f), std::nextafter(key, 9.0f)});
+        for (float t : times) {
+            if (t > clip->length) continue;
+            const ClipTable::Cursor at = table.at(t);
+            for (size_t i = 0; i < clip->tracks.size(); ++i) {
+                const BonePose exact = clip->sample(i, t);
+                const std::string where = clip->name() + " " + clip->tracks[i].bone + " at " + std::to_string(t);
+                ASSERT_EQ(table.has_position(i), exact.position.has_value()) << where;
+                ASSERT_EQ(table.has_rotation(i), exact.rotation.has_value()) << where;
+                ASSERT_EQ(table.has_scale(i), exact.scale.has_value()) << where;
+                if (exact.position) {
+                    EXPECT_LT(length(table.position(i, at) - *exact.position), 1e-5f) << where;
+                }
+                if (exact.scale) {
+                    EXPECT_LT(length(table.scale(i, at) - *exact.scale), 1e-5f) << where;
+                }
+                if (exact.rotation) {
+                    EXPECT_LT(angle(table.rotation(i, at), *exact.rotation), kTurn) << where;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -274,5 +274,14 @@ TEST_F(Animators, ATrackWithoutItsBoneWarnsOnceUntilRebound) {
     EXPECT_EQ(hips_y(), 0);
 }
 
+TEST_F(Animators, ADestroyedBoneIsLeftOutAndTheOthersGoOn) {
+    anim.set_integer("AnimInt", 1);
+    frames(2);
+    world.destroy(arm);  // Wave turns the arm and lifts the hips
+    frames(6);
+    EXPECT_NEAR(hips_y(), 1.1f, 1e-5f);
+    EXPECT_EQ(world.find("body/Hips/Spine/Arm"), nullptr);
+}
+
 }  // namespace
 }  // namespace engine::test

@@ -55,6 +55,39 @@ TEST_F(Lifecycle, ObjectCreatedDuringAFrameWakesAtOnceAndStartsNextFrame) {
     EXPECT_THAT(take(), ElementsAre("made:start", "made:update", "made:late"));
 }
 
+// Behaviours without an update of their own drop out of the frame loop after their first frame;
+// the ones that have one, before and after them in the order, keep theirs every frame.
+class OnlyLate : public Behaviour {
+public:
+    explicit OnlyLate(Journal& j) : journal_(&j) {}
+
+protected:
+    void late_update() override { journal_->push_back("late-only"); }
+
+private:
+    Journal* journal_;
+};
+class Silent : public Behaviour {};
+
+TEST_F(Lifecycle, BehavioursWithoutAnUpdateDropOutAndTheOthersKeepTheirOrder) {
+    SceneObject& o = world.create("o");
+    o.add_component<Silent>();
+    o.add_component<Recorder>(journal, "a");
+    o.add_component<OnlyLate>(journal);
+    world.create("p").add_component<Recorder>(journal, "b");
+    world.step();
+    take();
+    for (int frame = 0; frame < 3; ++frame) {
+        world.step();
+        EXPECT_THAT(take(), ElementsAre("a:update", "b:update", "a:late", "late-only", "b:late")) << frame;
+    }
+    world.create("q").add_component<Recorder>(journal, "c");  // a new one joins in its place
+    world.step();
+    take();
+    world.step();
+    EXPECT_THAT(take(), ElementsAre("a:update", "b:update", "c:update", "a:late", "late-only", "b:late", "c:late"));
+}
+
 TEST_F(Lifecycle, DisabledBehaviourAwakesButStartsOnlyOnceEnabled) {
     SceneObject& o = world.create("o");
     auto& rec = o.add_component<Recorder>(journal, "b", false);

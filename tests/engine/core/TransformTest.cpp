@@ -95,5 +95,37 @@ TEST_F(Transforms, LookAtFacesTheTarget) {
     EXPECT_EQ(o.transform().up(), (Vec3{0, 1, 0}));
 }
 
+TEST_F(Transforms, SetLocalChangesOnlyWhatIsGivenAndMovesTheChildren) {
+    const Vec3 p{0, 1, 0};
+    const Quat turn = Quat::euler(0, 0, 90);
+    const Vec3 s{3, 3, 3};
+    const Quat unnormalised{0, 0, 2, 0};  // a half turn about z, twice too long
+    const struct {
+        const Vec3* position;
+        const Quat* rotation;
+        const Vec3* scale;
+    } cases[] = {{&p, nullptr, nullptr}, {nullptr, &turn, nullptr}, {nullptr, nullptr, &s}, {&p, &unnormalised, &s}};
+    for (auto c : cases) {
+        Transform& t = child.transform();
+        t.set_local_position({1, 0, 0});
+        t.set_local_rotation(Quat::identity());
+        t.set_local_scale({1, 1, 1});
+        (void)t.position();  // the world values are cached now
+        t.set_local(c.position, c.rotation, c.scale);
+        EXPECT_EQ(t.local_position(), c.position ? *c.position : Vec3(1, 0, 0));
+        EXPECT_EQ(t.local_rotation(), c.rotation ? c.rotation->normalized() : Quat::identity());
+        EXPECT_FLOAT_EQ(dot(t.local_rotation(), t.local_rotation()), 1) << "kept unit length";
+        EXPECT_EQ(t.local_scale(), c.scale ? *c.scale : Vec3::one());
+        EXPECT_EQ(t.position(), parent.transform().transform_point(t.local_position())) << "the cache moved on";
+    }
+}
+
+TEST_F(Transforms, TheDestroyedCountMovesOnWithEveryDestroyedObject) {
+    const uint64_t before = Transform::destroyed_count();
+    world.create("bystander");
+    world.destroy_immediately(parent);  // and its child
+    EXPECT_EQ(Transform::destroyed_count(), before + 2);
+}
+
 }  // namespace
 }  // namespace engine::test
