@@ -29,20 +29,38 @@ namespace fs = std::filesystem;
 
 const fs::path kContent = fs::path(ZELK_SOURCE_DIR) / "content";
 
+// A headless game on the shipped content with a data folder of its own, removed afterwards.
+struct Session {
+    explicit Session(const char* name) : data(fs::temp_directory_path() / name), engine(settings_for(data)) {
+        Services::attach(engine.world());
+        Screen::set_size(1080, 2400);
+        input = &TestInputSource::install(engine.world());
+    }
+    ~Session() {
+        Assets::set_root("content");
+        std::error_code ec;
+        fs::remove_all(data, ec);
+    }
+    static EngineSettings settings_for(const fs::path& data) {
+        Log::set_console_enabled(false);
+        fs::create_directories(data);
+        Assets::set_root(kContent);
+        EngineSettings settings;
+        settings.data_directory = data;
+        settings.fixed_frame_time = 1.0 / 60;
+        settings.seed = 1;
+        return settings;
+    }
+    fs::path data;
+    Engine engine;
+    TestInputSource* input = nullptr;
+};
+
 void ScannerDragAcross300Characters(benchmark::State& state) {
-    Log::set_console_enabled(false);
-    const fs::path data = fs::temp_directory_path() / "zelk-bench-game";
-    fs::create_directories(data);
-    Assets::set_root(kContent);
-    EngineSettings settings;
-    settings.data_directory = data;
-    settings.fixed_frame_time = 1.0 / 60;
-    settings.seed = 1;
-    Engine engine(settings);
+    Session session("zelk-bench-game");
+    Engine& engine = session.engine;
     World& world = engine.world();
-    Services::attach(world);
-    Screen::set_size(1080, 2400);
-    TestInputSource& input = TestInputSource::install(world);
+    TestInputSource& input = *session.input;
     world.extension<SceneManager>().load_file(kContent / "scenes/level-01.json");
     engine.run_frames(90);
     zelk::UIControl::inst->StartLevel();
@@ -79,8 +97,6 @@ void ScannerDragAcross300Characters(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) * target, benchmark::Counter::kIsRate |
                                                                                  benchmark::Counter::kInvert);
     state.SetLabel("goal: <= 1 ms a frame of game work");
-    Assets::set_root("content");
-    fs::remove_all(data);
 }
 BENCHMARK(ScannerDragAcross300Characters)->Unit(benchmark::kMicrosecond);
 
@@ -88,18 +104,10 @@ BENCHMARK(ScannerDragAcross300Characters)->Unit(benchmark::kMicrosecond);
 // presses again whenever the volley has ended, so every timed frame has lasers firing. Method:
 // load the scene, wait for its lasers to exist, then time one frame per iteration.
 void ZapTester1000Lasers(benchmark::State& state) {
-    Log::set_console_enabled(false);
-    const fs::path data = fs::temp_directory_path() / "zelk-bench-zap";
-    fs::create_directories(data);
-    Assets::set_root(kContent);
-    EngineSettings settings;
-    settings.data_directory = data;
-    settings.fixed_frame_time = 1.0 / 60;
-    settings.seed = 1;
-    Engine engine(settings);
+    Session session("zelk-bench-zap");
+    Engine& engine = session.engine;
     World& world = engine.world();
-    Screen::set_size(1080, 2400);
-    TestInputSource& input = TestInputSource::install(world);
+    TestInputSource& input = *session.input;
     world.extension<SceneManager>().load_file(kContent / "scenes/zap-tester.json");
     engine.run_frames(3);
     zelk::ZapTester* tester = world.find_first<zelk::ZapTester>();
@@ -132,8 +140,6 @@ void ZapTester1000Lasers(benchmark::State& state) {
     state.counters["share_of_frames_firing"] =
         static_cast<double>(frames_firing) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
     state.SetLabel("goal: <= 2 ms a frame of game work");
-    Assets::set_root("content");
-    fs::remove_all(data);
 }
 BENCHMARK(ZapTester1000Lasers)->Unit(benchmark::kMicrosecond);
 

@@ -19,19 +19,25 @@ namespace {
 using json = nlohmann::json;
 using engine::test::TempDir;
 
-// Finds an object by path in a dump.
-const json* find(const json& dump, const std::string& path) {
+// The first object of a dump, depth first, for which `match` holds.
+template <class F>
+const json* first_object(const json& dump, F&& match) {
     for (const json& scene : dump["scenes"]) {
         std::vector<const json*> stack;
         for (const json& o : scene["objects"]) stack.push_back(&o);
         while (!stack.empty()) {
             const json* o = stack.back();
             stack.pop_back();
-            if ((*o)["path"] == path) return o;
+            if (match(*o)) return o;
             for (const json& c : (*o)["children"]) stack.push_back(&c);
         }
     }
     return nullptr;
+}
+
+// Finds an object by path in a dump.
+const json* find(const json& dump, const std::string& path) {
+    return first_object(dump, [&](const json& o) { return o["path"] == path; });
 }
 const json& fields(const json& dump, const std::string& path, const std::string& type) {
     static const json none;
@@ -152,20 +158,15 @@ TEST(FirstLevel, TheHeldScannerRevealsInsidesAndTheChangerSwapsToTheGun) {
     EXPECT_EQ(fields(read("shooting.json"), "Main", "GameControl")["gameMode"], "Shooting");
 }
 
-// Finds the first component of a type anywhere in a dump.
+// Finds the first component of a type anywhere in a dump: its fields.
 const json* component(const json& dump, const std::string& type) {
-    for (const json& scene : dump["scenes"]) {
-        std::vector<const json*> stack;
-        for (const json& o : scene["objects"]) stack.push_back(&o);
-        while (!stack.empty()) {
-            const json* o = stack.back();
-            stack.pop_back();
-            for (const json& c : (*o)["components"])
-                if (c["type"] == type) return &c["fields"];
-            for (const json& c : (*o)["children"]) stack.push_back(&c);
-        }
-    }
-    return nullptr;
+    const json* found = nullptr;
+    first_object(dump, [&](const json& o) {
+        for (const json& c : o["components"])
+            if (c["type"] == type) return found = &c["fields"], true;
+        return false;
+    });
+    return found;
 }
 
 // The whole loop with the mouse's moves: scan, swap, zap. Zapping the alien wins the first level
