@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <charconv>
 
-#include "engine/Engine.h"
-#include "engine/external/Services.h"
-#include "engine/services/Log.h"
-#include "engine/services/Prefs.h"
 #include "campaign/SkinManager.h"
 #include "characters/PlayerCharacter.h"
+#include "engine/Engine.h"
 #include "engine/content/SceneManager.h"
+#include "engine/core/Singleton.h"
 #include "engine/core/World.h"
+#include "engine/external/Services.h"
 #include "engine/input/Input.h"
+#include "engine/services/Log.h"
+#include "engine/services/Prefs.h"
 #include "game/LevelControl.h"
 #include "game/LevelManager.h"
 #include "game/PlayerInput.h"
@@ -119,11 +120,7 @@ void set_active(const Ref<SceneObject>& o, bool active) {
 }  // namespace
 
 void GameControl::awake() {
-    if (inst && inst.get() != this) {
-        world().destroy(object());
-        return;
-    }
-    inst = this;
+    if (!claim_single_instance(inst, *this)) return;
     if (!levelManager) levelManager = object().get_component<LevelManager>();
     if (levelManager) {
         // The save file and the analytics start come with them; the funnels read the remote values.
@@ -350,15 +347,12 @@ void GameControl::ReloadThisLevel(bool next) {
         return;
     }
     SceneManager& scenes = world().extension<SceneManager>();
-    Scene active = scenes.active_scene();
-    if (!active.valid()) return;
-    const int index = active.build_index();
+    const int index = scenes.active_scene().valid() ? scenes.active_scene().build_index() : -1;
     // Levels are build indices 1 and up while no sequencer chooses them.
-    if (next && index >= 1 && scenes.build_count() > 1) {
+    if (next && index >= 1 && scenes.build_count() > 1)
         scenes.load_async(index + 1 < scenes.build_count() ? index + 1 : 1, LoadMode::Single);
-        return;
-    }
-    if (!active.file().empty()) scenes.load_file_async(active.file(), LoadMode::Single);
+    else
+        replay_active_scene(world());
 }
 
 }  // namespace zelk

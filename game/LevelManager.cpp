@@ -30,11 +30,13 @@ std::string LevelManager::CurrentSceneName() const {
     return active.valid() ? active.name() : std::string();
 }
 
-// Until the sequencer exists, replaying the level loads the active scene's file again.
-void LevelManager::ReloadScene(bool, bool) {
-    SceneManager& scenes = world().extension<SceneManager>();
+void replay_active_scene(World& world) {
+    SceneManager& scenes = world.extension<SceneManager>();
     Scene active = scenes.active_scene();
     if (active.valid() && !active.file().empty()) scenes.load_file_async(active.file(), LoadMode::Single);
 }
+
+// Until the sequencer exists, replaying the level loads the active scene's file again.
+void LevelManager::ReloadScene(bool, bool) { replay_active_scene(world()); }
 
 }  // namespace zelk

@@ -7,7 +7,14 @@
 #include "engine/content/Template.h"
 #include "engine/reflect/Reflect.h"
 
+namespace engine {
+class World;
+}
+
 namespace zelk {
+
+// Loads the active scene's file again, in place of every scene (a level played again).
+void replay_active_scene(engine::World& world);
 
 class LevelManager : public engine::Behaviour {
 public:

@@ -4,6 +4,7 @@
 
 #include "engine/content/Template.h"
 #include "engine/core/Screen.h"
+#include "engine/core/Singleton.h"
 #include "engine/core/World.h"
 #include "engine/services/Log.h"
 #include "game/GameControl.h"
@@ -76,11 +77,7 @@ void UIControl::reflect(Fields<UIControl>& f) {
 ZELK_REGISTER(UIControl)
 
 void UIControl::awake() {
-    if (inst && inst.get() != this) {
-        world().destroy(object());
-        return;
-    }
-    inst = this;
+    if (!claim_single_instance(inst, *this)) return;
     rect = object().get_component<UIRect>();
     if (!missRiser) {
         GameControl::SubmitErrorToGA(ErrorSeverity::Error, "Miss Riser Missing", to_string());

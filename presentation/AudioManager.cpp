@@ -7,6 +7,7 @@
 
 #include "engine/Engine.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Singleton.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/external/Analytics.h"
@@ -77,11 +78,7 @@ void report(std::string_view message) {
 }  // namespace
 
 void AudioManager::awake() {
-    if (inst && inst.get() != this) {
-        world().destroy(object());
-        return;
-    }
-    inst = this;
+    if (!claim_single_instance(inst, *this)) return;
 
     if (!singleAudioSource) {
         singleAudioSource = object().get_component<AudioSource>();

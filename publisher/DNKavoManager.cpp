@@ -1,6 +1,7 @@
 #include "publisher/DNKavoManager.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Singleton.h"
 #include "engine/core/World.h"
 
 namespace zelk {
@@ -13,11 +14,7 @@ void DNKavoManager::reflect(Fields<DNKavoManager>&) {}
 ZELK_REGISTER(DNKavoManager)
 
 void DNKavoManager::awake() {
-    if (instance && instance.get() != this) {
-        world().destroy(object());
-        return;
-    }
-    instance = this;
+    if (!claim_single_instance(instance, *this)) return;
 }
 
 // The publisher bridge's channel query will answer these; offline there is no channel.

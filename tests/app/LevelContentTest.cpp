@@ -52,6 +52,10 @@ bool active(const json& dump, const std::string& path) {
     return o && (*o)["activeInHierarchy"] == true;
 }
 
+// The start screen comes up, start is pressed and the entry walk ends: the level is in play.
+constexpr const char* kStartAndWalkIn = "wait 1.5\ntap-widget Main/UI/Level Start/Start\nwait 4.5\n";
+constexpr const char* kChanger = "Player/Camera Rig/Main Camera/Tool Camera/Tool Changer/Button";
+
 // Plays a shipped scene headless with dir/script.txt, data in dir/data; the run's exit status.
 int play(const TempDir& dir, const std::string& scene) {
     Options o;
@@ -118,15 +122,13 @@ TEST(FirstLevel, TheHeldScannerRevealsInsidesAndTheChangerSwapsToTheGun) {
     TempDir dir;
     engine::LogCapture log;
     const std::string d = dir.path().string();
-    std::ofstream(dir / "script.txt") << "wait 1.5\n"
-                                         "tap-widget Main/UI/Level Start/Start\n"
-                                         "wait 4.5\n"
+    std::ofstream(dir / "script.txt") << kStartAndWalkIn <<
                                          "press 540 1100\n"
                                          "frames 12\n"
                                          "dump " + d + "/scanning.json\n"
                                          "release\n"
                                          "frames 2\n"
-                                         "tap-object Player/Camera Rig/Main Camera/Tool Camera/Tool Changer/Button\n"
+                                         "tap-object " << kChanger << "\n"
                                          "dump " + d + "/swapping.json\n"
                                          "wait 0.7\n"
                                          "dump " + d + "/shooting.json\n";
@@ -180,11 +182,9 @@ TEST(FirstLevel, ZappingTheAlienWinsAndZappingACitizenLoses) {
         TempDir dir;
         engine::LogCapture log;
         const std::string d = dir.path().string();
-        std::ofstream(dir / "script.txt") << "wait 1.5\n"
-                                             "tap-widget Main/UI/Level Start/Start\n"
-                                             "wait 4.5\n"
+        std::ofstream(dir / "script.txt") << kStartAndWalkIn <<
                                              "drag 300 1000 600 1100 1.0\n"
-                                             "tap-object Player/Camera Rig/Main Camera/Tool Camera/Tool Changer/Button\n"
+                                             "tap-object " << kChanger << "\n"
                                              "wait 0.8\n"
                                              "tap-object " + std::string(c.target) + "\n"
                                              "frames 10\n"

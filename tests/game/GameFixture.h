@@ -40,7 +40,7 @@ protected:
     }
 
     engine::World& world() { return engine_->world(); }
-    void frames(int n) { engine_->run_frames(n); }
+    void frames(int n = 1) { engine_->run_frames(n); }
     void seconds(float s) { frames(static_cast<int>(s * 60 + 0.5f)); }
 
     GameControl& make_game() {

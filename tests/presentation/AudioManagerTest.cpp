@@ -24,7 +24,7 @@
 #include "engine/services/Prefs.h"
 #include "presentation/AudioManager.h"
 #include "tests/engine/render/RenderContent.h"
-#include "tests/support/TempDir.h"
+#include "tests/game/GameFixture.h"
 
 namespace zelk::test {
 namespace {
@@ -39,29 +39,15 @@ AssetRef<AudioClip> clip(const std::string& name) {
         AudioClip::from_samples(name, std::vector<float>(4800, 0.25f), 1, 48000)));  // 0.1 s
 }
 
-// A headless engine at 60 frames a second with a manager made in code.
-class Audio : public ::testing::Test {
+// A headless game at 60 frames a second with a manager made in code.
+class Audio : public GameFixture {
 protected:
-    Audio() {
-        engine::Services::reset();
-        engine::EngineSettings settings;
-        settings.data_directory = dir.path();
-        settings.fixed_frame_time = 1.0 / 60;
-        settings.seed = 11;
-        engine_ = std::make_unique<engine::Engine>(settings);
-    }
-    ~Audio() override {
-        engine_.reset();
-        engine::Services::reset();
-        engine::App::reset_for_tests();
-    }
+    ~Audio() override { engine::App::reset_for_tests(); }
 
-    engine::World& world() { return engine_->world(); }
-    void frames(int n = 1) { engine_->run_frames(n); }
     // Frames until at least `s` more seconds of game time have passed.
     void seconds(float s) {
         const float until = engine::Time::time() + s;
-        while (engine::Time::time() < until) frames();
+        while (engine::Time::time() < until) frames(1);
     }
 
     AudioManager& manager(const std::string& name = "Audio") {
@@ -74,16 +60,6 @@ protected:
             if (v.one_shot && v.source == AudioManager::inst->singleAudioSource) out.push_back(&v);
         return out;
     }
-    std::vector<std::string> error_events() const {
-        std::vector<std::string> out;
-        for (const auto& e : engine::Services::events().of("analytics"))
-            if (e.call == "error_event") out.push_back(e.args);
-        return out;
-    }
-
-    engine::test::TempDir dir;
-    engine::LogCapture log;
-    std::unique_ptr<engine::Engine> engine_;
 };
 
 // -- Cooldowns -----------------------------------------------------------------------------------

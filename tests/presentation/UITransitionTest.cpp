@@ -306,7 +306,7 @@ TEST_F(UITransitionTest, MissingTargetIsReportedAndTheElementStillShowsAndHides)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.logged);
         log.clear();
-        errors.clear();
+        forget_reports();
         UITransition& t = make("Bare", 0.2f, nullptr, c.kind, false);
         t.object().set_active(true);
         EXPECT_TRUE(log.contains(LogLevel::Error, c.logged));
