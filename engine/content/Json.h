@@ -10,7 +10,8 @@ namespace engine::content {
 
 using json = nlohmann::json;
 
-// Parses a whole file; on failure `error` says where ("line 3, column 7: ...").
+// Parses a whole file through parse_json_text (engine/services/JsonParse.h); on failure `error`
+// says where ("line 3, column 7: ...").
 bool parse_json(std::string_view text, json& out, std::string& error);
 
 }  // namespace engine::content

@@ -1,6 +1,7 @@
 #include "engine/content/Problems.h"
 
 #include "engine/content/Json.h"
+#include "engine/services/JsonParse.h"
 #include "engine/services/Log.h"
 
 namespace engine {
@@ -28,27 +29,11 @@ void ContentProblems::log() const {
 }
 
 bool content::parse_json(std::string_view text, json& out, std::string& error) {
-    try {
-        out = json::parse(text);
-        return true;
-    } catch (const json::parse_error& e) {
-        // Byte offset to line and column, which is what an editor shows.
-        size_t offset = e.byte > 0 ? e.byte - 1 : 0;
-        size_t line = 1, column = 1;
-        for (size_t i = 0; i < offset && i < text.size(); ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        std::string what = e.what();
-        // The library's message repeats the offset; keep its description only.
-        if (auto colon = what.find("syntax error"); colon != std::string::npos) what = what.substr(colon);
-        error = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what;
+    if (std::optional<JsonError> e = parse_json_text(text, out)) {
+        error = e->text();
         return false;
     }
+    return true;
 }
 
 }  // namespace engine
