@@ -20,6 +20,7 @@
 #include <optional>
 #include <nlohmann/json.hpp>
 
+#include "engine/services/JsonParse.h"
 #include "engine/services/Log.h"
 #include "engine/services/SafeFile.h"
 
@@ -157,13 +158,9 @@ std::string dump_values(const Values& values) {
 }
 
 // Fills `values` from a file's text; on damage returns why.
-std::optional<std::string> parse(std::string_view text, Values& values) {
+std::optional<std::string> parse_values(std::string_view text, Values& values) {
     json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        return "not valid JSON: " + std::string(e.what());
-    }
+    if (std::optional<JsonError> e = parse_json_text(text, root)) return "not valid JSON: " + e->text();
     if (!root.is_object()) return "not a JSON object";
     // Iterators, not items(): GCC 12 misreads items() as dangling at -O3.
     for (auto it = root.begin(); it != root.end(); ++it) {
@@ -209,6 +206,16 @@ std::optional<std::string> parse(std::string_view text, Values& values) {
     return std::nullopt;
 }
 
+// The library's type errors cannot happen after the checks above, but a damaged file must never
+// end the game, so anything it throws still counts as damage.
+std::optional<std::string> parse(std::string_view text, Values& values) {
+    try {
+        return parse_values(text, values);
+    } catch (const std::exception& e) {
+        return std::string("unreadable value: ") + e.what();
+    }
+}
+
 }  // namespace
 
 Prefs::Prefs(std::filesystem::path file) : file_(std::move(file)) { load(); }
@@ -219,14 +226,22 @@ void Prefs::load() {
     bool missing = false;
     const std::optional<std::string> text = read_file(file_, &error, &missing);
     if (missing) return;
-    std::optional<std::string> damage = text ? parse(*text, values_) : error;
+    if (!text) {
+        // Not damage: the file may be whole and readable next time. Keep it where it is and
+        // keep every write off it, or the defaults would replace what the player owns.
+        refusal_ = "it could not be read at start (" + error + "), so it is not overwritten";
+        Log::error("cannot read preferences file '", file_.string(), "' (", error,
+                   "); using defaults for this run and leaving the file as it is");
+        return;
+    }
+    std::optional<std::string> damage = parse(*text, values_);
     if (!damage) return;
 
     values_.clear();
     std::string move_error;
     const std::filesystem::path aside = keep_aside(file_, &move_error);
     if (aside.empty()) {
-        writes_refused_ = true;
+        refusal_ = "the damaged file there could not be kept aside, so it is not overwritten";
         Log::error("preferences file '", file_.string(), "' is damaged (", *damage, ") and could not be kept aside (",
                    move_error, "); using defaults and never writing over it");
         return;
@@ -293,8 +308,8 @@ bool Prefs::flush() { return !dirty_ || save(); }
 bool Prefs::save() {
     std::string error;
     bool ok = false;
-    if (writes_refused_) {
-        error = "the damaged file there could not be kept aside, so it is not overwritten";
+    if (!refusal_.empty()) {
+        error = refusal_;
     } else {
         try {
             ok = write_file_atomically(file_, dump_values(values_), &error);

@@ -12,8 +12,10 @@ namespace engine {
 
 class Prefs {
 public:
-    // Loads `file`. Missing: starts empty. Damaged: the file is kept aside, a warning says where and
-    // why, and it starts empty. If it cannot be kept aside, nothing is ever written over it.
+    // Loads `file`. Missing: starts empty. Damaged (its content does not parse): the file is kept
+    // aside, a warning says where and why, and it starts empty. If it cannot be kept aside, or it
+    // could not be read at all (an I/O error, not its content), it starts empty and nothing is
+    // ever written over it.
     explicit Prefs(std::filesystem::path file);
     Prefs(const Prefs&) = delete;
     Prefs& operator=(const Prefs&) = delete;
@@ -52,7 +54,7 @@ private:
     std::filesystem::path file_;
     std::map<std::string, Value, std::less<>> values_;
     bool dirty_ = false;
-    bool writes_refused_ = false;  // a damaged file could not be moved aside; it must survive
+    std::string refusal_;          // why nothing may be written over the file (it must survive); empty: none
     bool failing_ = false;         // inside a streak of failed writes, reported once
 };
 

@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::atomic<detail::WriteFaultHook> g_fault_hook{nullptr};
+std::atomic<detail::ReadFaultHook> g_read_fault_hook{nullptr};
 
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
@@ -139,8 +140,10 @@ std::optional<std::string> read_file(const fs::path& path, std::string* error, b
     }
     std::string out;
     char buf[65536];
+    const detail::ReadFaultHook hook = g_read_fault_hook.load();
+    const int injected = hook ? hook(path) : 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        const ssize_t n = injected ? (errno = injected, -1) : ::read(fd, buf, sizeof buf);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -191,6 +194,7 @@ void remove_stale_temporaries(const fs::path& target) {
 
 namespace detail {
 WriteFaultHook set_write_fault_hook(WriteFaultHook hook) { return g_fault_hook.exchange(hook); }
+ReadFaultHook set_read_fault_hook(ReadFaultHook hook) { return g_read_fault_hook.exchange(hook); }
 }  // namespace detail
 
 }  // namespace engine

@@ -30,6 +30,11 @@ namespace detail {
 // survives) or return false to make the write fail there. nullptr (the default) means none.
 using WriteFaultHook = bool (*)(int temporary_fd);
 WriteFaultHook set_write_fault_hook(WriteFaultHook hook);  // returns the previous hook
+
+// Test seam: called once per read_file with its path; a nonzero errno makes that read fail as an
+// I/O error would (after the file was opened), so callers can tell bad luck from bad content.
+using ReadFaultHook = int (*)(const std::filesystem::path& path);
+ReadFaultHook set_read_fault_hook(ReadFaultHook hook);  // returns the previous hook
 }  // namespace detail
 
 }  // namespace engine

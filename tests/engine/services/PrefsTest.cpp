@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <cerrno>
+
 #include "engine/services/Log.h"
 #include "engine/services/Prefs.h"
 #include "engine/services/SafeFile.h"
@@ -207,6 +209,7 @@ TEST_F(PrefsTest, KeysMustBeValidUtf8) {
 struct Damage {
     const char* name;
     std::string bytes;
+    const char* says = "";  // in the warning, when given
 };
 void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
 
@@ -226,6 +229,7 @@ TEST_P(DamagedPrefs, IsKeptAsideWithAWarningAndDefaultsAreUsed) {
         ASSERT_EQ(log.count(LogLevel::Warning), 1u);
         EXPECT_TRUE(log.contains(LogLevel::Warning, file.string()));
         EXPECT_TRUE(log.contains(LogLevel::Warning, aside[0].string()));
+        EXPECT_TRUE(log.contains(LogLevel::Warning, GetParam().says)) << log.entries()[0].text;
 
         prefs.set_int("a", 1);
         ASSERT_TRUE(prefs.save());
@@ -237,7 +241,12 @@ TEST_P(DamagedPrefs, IsKeptAsideWithAWarningAndDefaultsAreUsed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Prefs, DamagedPrefs,
-    ::testing::Values(Damage{"Truncated", R"({"format": 1, "values": {"a": {"int": 2)"},
+    ::testing::Values(Damage{"Truncated", R"({"format": 1, "values": {"a": {"int": 2)", "line 1, column 40"},
+                      Damage{"NumberTooLargeForADouble", "{\"format\": 1,\n \"values\": {\"a\": {\"float\": 1e309}}}",
+                             "line 2, column 28: number overflow"},
+                      Damage{"FormatTooLarge", R"({"format": -1e309, "values": {}})", "number overflow"},
+                      Damage{"DeepNesting", R"({"format": 1, "values": {"a": {"text": )" + std::string(100000, '['),
+                             "nesting deeper"},
                       Damage{"Empty", ""},
                       Damage{"BinaryJunk", std::string("\x00\xff\x13\x37junk\x80", 9)},
                       Damage{"NotAnObject", "[1, 2]"},
@@ -257,6 +266,45 @@ INSTANTIATE_TEST_SUITE_P(
                       Damage{"TwoTypes", R"({"format": 1, "values": {"a": {"int": 1, "text": "1"}}})"},
                       Damage{"BareValue", R"({"format": 1, "values": {"a": 1}})"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// A read that fails for another reason than the content says nothing about the file: it may be
+// whole. Nothing is kept aside and nothing is written over it; the next launch reads it again.
+int fail_with_eio(const fs::path&) { return EIO; }
+
+struct ReadFaultReset {
+    ~ReadFaultReset() { detail::set_read_fault_hook(nullptr); }
+};
+
+TEST_F(PrefsTest, AReadErrorKeepsTheFileAndWritesNothingOverIt) {
+    const std::string coins = R"({"format": 1, "values": {"Money": {"int": 5000}}})";
+    ASSERT_TRUE(write_file_atomically(file, coins));
+    {
+        ReadFaultReset reset;
+        detail::set_read_fault_hook(&fail_with_eio);
+        Prefs prefs(file);
+        detail::set_read_fault_hook(nullptr);
+        EXPECT_EQ(prefs.get_int("Money", 0), 0) << "defaults for this run";
+        EXPECT_TRUE(log.contains(LogLevel::Error, "cannot read preferences file"));
+        EXPECT_TRUE(log.contains(LogLevel::Error, "Input/output error"));
+        prefs.set_int("Money", 20);
+        EXPECT_FALSE(prefs.save());
+        EXPECT_FALSE(prefs.flush());
+        EXPECT_EQ(prefs.get_int("Money"), 20) << "play goes on in memory";
+    }
+    EXPECT_TRUE(kept_aside().empty());
+    EXPECT_THAT(read_file(file), Optional(coins));
+    EXPECT_EQ(Prefs(file).get_int("Money"), 5000) << "the next launch has the coins back";
+}
+
+TEST_F(PrefsTest, AFolderWhereTheFileShouldBeIsLeftAlone) {
+    fs::create_directories(file / "inside");
+    Prefs prefs(file);
+    EXPECT_TRUE(log.contains(LogLevel::Error, "not a regular file"));
+    prefs.set_int("a", 1);
+    EXPECT_FALSE(prefs.save());
+    EXPECT_TRUE(kept_aside().empty());
+    EXPECT_TRUE(fs::is_directory(file / "inside"));
+}
 
 TEST_F(PrefsTest, DamagedFileThatCannotBeKeptAsideIsNeverOverwritten) {
     // Long enough that the kept-aside name exceeds the file system's limit, short enough to write.
