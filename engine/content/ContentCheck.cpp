@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/assets/Assets.h"
+#include "engine/content/ContentPath.h"
 #include "engine/content/SceneManager.h"
 #include "engine/content/Template.h"
 #include "engine/core/World.h"
@@ -35,8 +36,9 @@ ContentCheckResult check_content(const fs::path& folder) {
         scenes.load_file(file, LoadMode::Additive, &problems);
         ++result.scenes;
     };
+    // Entries that leave the folder were reported by the build list's own check.
     for (const std::string& f : scenes.build_list())
-        if (fs::is_regular_file(folder / f)) check_scene(folder / f);
+        if (auto path = resolve_content_path(folder, f); path && fs::is_regular_file(*path)) check_scene(*path);
     // Scene files the build list does not name are still checked, after the listed ones.
     std::vector<fs::path> others;
     std::error_code ec;
@@ -45,7 +47,13 @@ ContentCheckResult check_content(const fs::path& folder) {
              it.increment(ec))
             if (it->is_regular_file() && it->path().extension() == ".json") others.push_back(it->path());
     std::sort(others.begin(), others.end());
-    for (const fs::path& f : others) check_scene(f);
+    for (const fs::path& f : others) {
+        std::string refused;
+        if (resolve_content_path(folder, f.lexically_relative(folder).generic_string(), &refused))
+            check_scene(f);
+        else
+            problems.add({f.string(), "", "", refused});
+    }
 
     for (const AssetType* type : Assets::types()) {
         for (const std::string& name : Assets::names(type->type)) {

@@ -4,6 +4,7 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/content/Builder.h"
+#include "engine/content/ContentPath.h"
 #include "engine/content/Json.h"
 #include "engine/core/World.h"
 #include "engine/services/Log.h"
@@ -61,9 +62,14 @@ bool SceneManager::load_build_list(ContentProblems* problems) {
             out.add({file.string(), "", field, "expected a scene file name"});
             continue;
         }
-        if (!fs::is_regular_file(Assets::root() / e.get<std::string>()))
-            out.add({file.string(), "", field, "no scene file " + (Assets::root() / e.get<std::string>()).string()});
+        // Kept even when refused, so the indices after it stay those of the file.
         list.push_back(e.get<std::string>());
+        std::string refused;
+        const std::optional<fs::path> path = resolve_content_path(Assets::root(), list.back(), &refused);
+        if (!path)
+            out.add({file.string(), "", field, refused});
+        else if (!fs::is_regular_file(*path))
+            out.add({file.string(), "", field, "no scene file " + path->string()});
     }
     build_list_ = std::move(list);
     if (!problems) local.log();
@@ -71,6 +77,18 @@ bool SceneManager::load_build_list(ContentProblems* problems) {
 }
 
 void SceneManager::set_build_list(std::vector<std::string> files) { build_list_ = std::move(files); }
+
+std::optional<fs::path> SceneManager::build_file(int build_index) const {
+    if (build_index < 0 || build_index >= build_count()) {
+        Log::error("no scene with build index ", build_index, " (the build list has ", build_count(), ")");
+        return std::nullopt;
+    }
+    std::string refused;
+    std::optional<fs::path> path =
+        resolve_content_path(Assets::root(), build_list_[static_cast<size_t>(build_index)], &refused);
+    if (!path) Log::error("build list scene ", build_index, " is not loaded: ", refused);
+    return path;
+}
 
 // -- Loading --------------------------------------------------------------------------------------
 
@@ -85,21 +103,22 @@ std::shared_ptr<SceneLoad> SceneManager::start(const fs::path& file, int build_i
 }
 
 std::shared_ptr<SceneLoad> SceneManager::load_async(int build_index, LoadMode mode) {
-    if (build_index < 0 || build_index >= build_count()) {
-        Log::error("no scene with build index ", build_index, " (the build list has ", build_count(), ")");
+    const std::optional<fs::path> path = build_file(build_index);
+    if (!path) {
         auto op = std::make_shared<SceneLoad>();
         op->done_ = op->failed_ = true;
         op->step_ = SceneLoad::Step::Done;
         return op;
     }
-    return start(Assets::root() / build_list_[static_cast<size_t>(build_index)], build_index, mode);
+    return start(*path, build_index, mode);
 }
 
 std::shared_ptr<SceneLoad> SceneManager::load_file_async(const fs::path& file, LoadMode mode) {
     // A file that the build list names keeps its build index.
     for (size_t i = 0; i < build_list_.size(); ++i) {
         std::error_code ec;
-        if (fs::equivalent(Assets::root() / build_list_[i], file, ec))
+        const std::optional<fs::path> listed = resolve_content_path(Assets::root(), build_list_[i]);
+        if (listed && fs::equivalent(*listed, file, ec))
             return start(file, static_cast<int>(i), mode);
     }
     return start(file, -1, mode);
@@ -159,11 +178,9 @@ void SceneManager::activate(SceneLoad& op) {
 }
 
 Scene SceneManager::load(int build_index, LoadMode mode, ContentProblems* problems) {
-    if (build_index < 0 || build_index >= build_count()) {
-        Log::error("no scene with build index ", build_index, " (the build list has ", build_count(), ")");
-        return {};
-    }
-    return load_file(Assets::root() / build_list_[static_cast<size_t>(build_index)], mode, problems);
+    const std::optional<fs::path> path = build_file(build_index);
+    if (!path) return {};
+    return load_file(*path, mode, problems);
 }
 
 Scene SceneManager::load_file(const fs::path& file, LoadMode mode, ContentProblems* problems) {

@@ -7,6 +7,7 @@
 // earliest: the scene's objects then get awake()/on_enable(), and start() the frame after.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,9 @@ private:
     const Info* info(int id) const;
 
     World* world_;
+    // The file of a build index, inside the content folder; nullopt (logged) otherwise.
+    std::optional<std::filesystem::path> build_file(int build_index) const;
+
     std::vector<std::string> build_list_;
     std::vector<Info> loaded_;  // in load order
     int active_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "engine/assets/Assets.h"
 #include "engine/core/SceneObject.h"
@@ -29,11 +30,20 @@ void wrong(const ReadContext& ctx, const std::string& field, const std::string& 
     ctx.error(field, "expected " + wanted + ", found " + shape_of(v));
 }
 
+// A double beyond the float range has no float value (the conversion is undefined).
+std::optional<float> as_float(const json& v) {
+    if (!v.is_number()) return std::nullopt;
+    const double d = v.get<double>();
+    if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) return std::nullopt;
+    return static_cast<float>(d);
+}
+
 bool floats(const json& v, size_t n, float* out) {
     if (!v.is_array() || v.size() != n) return false;
     for (size_t i = 0; i < n; ++i) {
-        if (!v[i].is_number()) return false;
-        out[i] = v[i].get<float>();
+        const std::optional<float> f = as_float(v[i]);
+        if (!f) return false;
+        out[i] = *f;
     }
     return true;
 }
@@ -129,10 +139,13 @@ void read_value(const TypeDesc& type, void* dst, const json& v, const ReadContex
             *static_cast<int*>(dst) = static_cast<int>(d);
             return;
         }
-        case Kind::Float:
+        case Kind::Float: {
             if (!v.is_number()) return wrong(ctx, field, "a number", v);
-            *static_cast<float*>(dst) = v.get<float>();
+            const std::optional<float> f = as_float(v);
+            if (!f) return ctx.error(field, "number out of range");
+            *static_cast<float*>(dst) = *f;
             return;
+        }
         case Kind::Text:
             if (!v.is_string()) return wrong(ctx, field, "a text", v);
             *static_cast<std::string*>(dst) = v.get<std::string>();
@@ -148,6 +161,11 @@ void read_value(const TypeDesc& type, void* dst, const json& v, const ReadContex
                 }
                 e.set(dst, *value);
             } else if (v.is_number_integer()) {
+                // Wider than an int, it would wrap onto some value that happens to be valid.
+                const bool fits = v.is_number_unsigned() ? v.get<uint64_t>() <= std::numeric_limits<int>::max()
+                                                         : v.get<int64_t>() >= std::numeric_limits<int>::min() &&
+                                                               v.get<int64_t>() <= std::numeric_limits<int>::max();
+                if (!fits) return ctx.error(field, v.dump() + " is not a " + e.name);
                 int n = v.get<int>();
                 if (!e.name_of(n)) return ctx.error(field, std::to_string(n) + " is not a " + e.name);
                 e.set(dst, n);

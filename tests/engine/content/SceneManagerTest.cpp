@@ -1,10 +1,16 @@
 #include <gmock/gmock.h>
 
+#include <fstream>
+#include <ostream>
+
 #include "tests/engine/content/ContentFixture.h"
 #include "tests/engine/content/Probes.h"
 
 namespace engine::test {
 namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
 
 class Loading : public ContentTest {
 protected:
@@ -99,6 +105,47 @@ TEST_F(Loading, MissingSceneFileFailsWithAMessage) {
     EXPECT_TRUE(log.contains(LogLevel::Error, "gone.json"));
     EXPECT_TRUE(manager().load_async(7)->failed());
 }
+
+struct OutsidePath {
+    const char* name;
+    std::string entry;  // "<outside>", "<parent>": the absolute and the "../" path of a scene beside the folder
+    const char* says;
+};
+void PrintTo(const OutsidePath& p, std::ostream* os) { *os << p.name; }
+
+class BuildListPaths : public Loading, public ::testing::WithParamInterface<OutsidePath> {};
+
+// A scene outside the content folder would load fine: only the path rule keeps it out.
+TEST_P(BuildListPaths, OutsideTheContentFolderAreReportedAndNeverLoaded) {
+    const fs::path outside = dir.path().parent_path() / (dir.path().filename().string() + "-outside.json");
+    std::ofstream(outside) << R"({"objects": [{"name": "Intruder"}]})";
+    fs::create_symlink(outside, dir / "scenes" / "link.json");
+    std::string entry = GetParam().entry;
+    if (entry == "<outside>") entry = outside.string();
+    if (entry == "<parent>") entry = "../" + outside.filename().string();
+    write("build.json", R"({"scenes": ["scenes/main.json", ")" + entry + R"(", "scenes/level.json"]})");
+
+    ContentProblems problems;
+    EXPECT_FALSE(manager().load_build_list(&problems));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_THAT(problems.all()[0].text(), HasSubstr("scenes[1]: '" + entry + "' " + GetParam().says));
+    EXPECT_EQ(manager().build_count(), 3) << "later scenes keep their build index";
+
+    EXPECT_FALSE(manager().load(1).valid());
+    EXPECT_TRUE(manager().load_async(1)->failed());
+    EXPECT_TRUE(log.contains(LogLevel::Error, "build list scene 1 is not loaded"));
+    world.step();
+    world.step();
+    EXPECT_EQ(world.find("Intruder"), nullptr);
+    EXPECT_TRUE(manager().load(2).valid());
+    fs::remove(outside);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, BuildListPaths,
+                         ::testing::Values(OutsidePath{"Parent", "<parent>", "leads outside the content folder"},
+                                           OutsidePath{"Absolute", "<outside>", "is an absolute path"},
+                                           OutsidePath{"Link", "scenes/link.json", "leads outside the content folder through a link"}),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace
 }  // namespace engine::test
