@@ -16,6 +16,7 @@
 #include "engine/input/Script.h"
 #include "engine/services/App.h"
 #include "engine/services/Log.h"
+#include "engine/services/LogFile.h"
 #include "engine/services/Prefs.h"
 #include "engine/services/SafeFile.h"
 #include "engine/ui/Canvas.h"
@@ -62,27 +63,6 @@ SceneObject& make_overlay(World& world) {
     return root;
 }
 
-// Every log line also goes to <data>/zelk.log, the last run's log.
-class LogFile {
-public:
-    explicit LogFile(const std::filesystem::path& file) : file_(std::fopen(file.c_str(), "w")) {
-        if (!file_) return;
-        id_ = Log::add_listener([this](LogLevel level, std::string_view text) {
-            std::fprintf(file_, "[%s] %.*s\n", std::string(to_string(level)).c_str(), static_cast<int>(text.size()),
-                         text.data());
-            std::fflush(file_);
-        });
-    }
-    ~LogFile() {
-        if (id_) Log::remove_listener(id_);
-        if (file_) std::fclose(file_);
-    }
-
-private:
-    std::FILE* file_;
-    Log::ListenerId id_ = 0;
-};
-
 }  // namespace
 
 int run(const Options& o) {
@@ -112,7 +92,7 @@ int run(const Options& o) {
     if (o.fixed_dt || headless) settings.fixed_frame_time = o.fixed_dt ? *o.fixed_dt : 1.0 / 60.0;
     if (o.content) Assets::set_root(*o.content);
     Engine engine(settings);
-    LogFile log_file(App::data_directory() / "zelk.log");
+    LogFile log_file(App::data_directory() / "zelk.log");  // the last run's is kept as zelk.log.1
     World& world = engine.world();
     std::unique_ptr<platform::Window> window;
     if (headless) {

@@ -12,6 +12,7 @@
 #include "engine/core/World.h"
 #include "engine/external/detail/EventJson.h"
 #include "engine/services/App.h"
+#include "engine/services/JsonParse.h"
 #include "engine/services/Log.h"
 
 namespace engine {
@@ -19,6 +20,9 @@ namespace engine {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Kept free below the limit for the line that ends a full file.
+constexpr size_t kRotationLineRoom = 160;
 
 bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -64,8 +68,8 @@ EventLog::~EventLog() { close_file(); }
 void EventLog::set_file(fs::path file) { chosen_ = std::move(file); }
 
 void EventLog::record(std::string_view service, std::string_view call, std::string_view args) {
-    detail::EventArgs parsed = detail::EventArgs::parse(args, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) parsed = detail::EventArgs{{"text", args}};
+    detail::EventArgs parsed;
+    if (parse_json_text(args, parsed) || !parsed.is_object()) parsed = detail::EventArgs{{"text", args}};
     EventLogAccess::record(*this, service, call, parsed);
 }
 
@@ -78,12 +82,12 @@ std::vector<EventLog::Event> EventLog::of(std::string_view service) const {
 
 void EventLog::append(uint64_t frame, std::string_view service, std::string_view call, std::string args,
                       std::string line) {
-    write_line(line);
+    write_line(frame, line);
     if (events_.size() >= memory_limit) events_.erase(events_.begin(), events_.begin() + memory_limit / 10);
     events_.push_back({frame, std::string(service), std::string(call), std::move(args), std::move(line)});
 }
 
-void EventLog::write_line(const std::string& line) {
+void EventLog::write_line(uint64_t frame, const std::string& line) {
     if (!writing_) return;
     fs::path target = chosen_.empty() ? App::data_directory() / default_file_name : chosen_;
     if (target != open_path_) {
@@ -106,15 +110,36 @@ void EventLog::write_line(const std::string& line) {
         // A line that a crash cut short is ended, so the next one starts a line of its own.
         struct stat st {};
         char last = '\n';
-        if (::fstat(fd_, &st) == 0 && st.st_size > 0 && ::pread(fd_, &last, 1, st.st_size - 1) == 1 && last != '\n' &&
-            !write_all(fd_, "\n"))
-            return fail("cannot be written");
+        file_size_ = ::fstat(fd_, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+        if (file_size_ > 0 && ::pread(fd_, &last, 1, st.st_size - 1) == 1 && last != '\n') {
+            if (!write_all(fd_, "\n")) return fail("cannot be written");
+            ++file_size_;
+        }
     }
     std::string out;
     out.reserve(line.size() + 1);
     out += line;
     out += '\n';
-    if (!write_all(fd_, out)) fail("cannot be written");
+    if (file_size_ > 0 && file_size_ + out.size() + kRotationLineRoom > file_limit_) {
+        // Full: a last line says where the rest went, the file becomes <name>.1 (replacing an older
+        // one) and a new file starts, so the newest events are always on disk and the size is bounded.
+        fs::path previous = open_path_;
+        previous += ".1";
+        detail::EventArgs end;
+        end["frame"] = frame;
+        end["service"] = "events";
+        end["call"] = "file_full";
+        end["args"] = {{"limit", file_limit_}, {"kept_as", previous.filename().string()}};
+        const std::string end_line = detail::dump_json(end) + "\n";
+        const bool ended = write_all(fd_, end_line);
+        close_file();
+        if (!ended || ::rename(open_path_.c_str(), previous.c_str()) != 0) return fail("cannot be rotated");
+        fd_ = ::open(open_path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd_ < 0) return fail("cannot be opened");
+        file_size_ = 0;
+    }
+    if (!write_all(fd_, out)) return fail("cannot be written");
+    file_size_ += out.size();
 }
 
 void EventLog::close_file() {

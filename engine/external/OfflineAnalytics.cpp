@@ -1,8 +1,10 @@
 #include "engine/external/OfflineAnalytics.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/external/detail/EventJson.h"
+#include "engine/services/JsonParse.h"
 #include "engine/services/Log.h"
 #include "engine/services/SafeFile.h"
 
@@ -18,20 +20,6 @@ const char* kind_of(const nlohmann::json& v) {
         case nlohmann::json::value_t::null: return "null";
         default: return "a number";
     }
-}
-
-std::string where(std::string_view text, size_t byte) {
-    const size_t end = std::min(text.size(), byte > 0 ? byte - 1 : 0);
-    size_t line = 1, column = 1;
-    for (size_t i = 0; i < end; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
 }  // namespace
@@ -51,10 +39,8 @@ std::map<std::string, std::string, std::less<>> OfflineAnalytics::read_remote_co
         return values;
     }
     nlohmann::json root;
-    try {
-        root = nlohmann::json::parse(*text);
-    } catch (const nlohmann::json::parse_error& e) {
-        error = "not valid JSON (" + where(*text, e.byte) + ")";
+    if (std::optional<JsonError> e = parse_json_text(*text, root)) {
+        error = "not valid JSON: " + e->text();
         return values;
     }
     if (!root.is_object()) {

@@ -68,6 +68,18 @@ std::string library_message(const std::string& what) {
         const std::size_t colon = out.find(": ");
         if (colon != std::string::npos) out.erase(0, colon + 2);
     }
+    // The token read last can be a whole line or a huge text: its end, next to the error, is enough.
+    constexpr std::string_view kLastRead = "; last read: '";
+    constexpr std::size_t kShown = 40;
+    if (const std::size_t at = out.find(kLastRead); at != std::string::npos && out.ends_with('\'')) {
+        const std::size_t begin = at + kLastRead.size();
+        const std::size_t length = out.size() - 1 - begin;
+        if (length > kShown) {
+            std::size_t cut = out.size() - 1 - kShown;
+            while (cut < out.size() - 1 && continuation_byte(out[cut])) ++cut;
+            out = out.substr(0, begin) + "..." + out.substr(cut);
+        }
+    }
     return out;
 }
 

@@ -76,12 +76,15 @@ TEST_F(EventLogTest, AnUnwritableFileIsOneWarningAndTheMemoryCopyGoesOn) {
 }
 
 TEST_F(EventLogTest, ArgumentsThatAreNoJsonObjectAreKeptAsText) {
+    const std::string deep = "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
     struct Case {
         const char* args;
         json expected;
     };
     for (const Case& c : {Case{"not json", {{"text", "not json"}}}, Case{"[1, 2]", {{"text", "[1, 2]"}}},
-                          Case{"", {{"text", ""}}}, Case{R"({"ok": true})", {{"ok", true}}}}) {
+                          Case{"", {{"text", ""}}}, Case{R"({"ok": true})", {{"ok", true}}},
+                          Case{R"({"n": 1e309})", {{"text", R"({"n": 1e309})"}}},
+                          Case{deep.c_str(), {{"text", deep}}}}) {
         log_.record("test", "call", c.args);
         EXPECT_EQ(json::parse(log_.events().back().line)["args"], c.expected) << c.args;
     }
@@ -92,6 +95,29 @@ TEST_F(EventLogTest, BrokenTextIsReplacedNotRefused) {
     const std::string line = log_.events().back().line;
     EXPECT_NO_THROW(json::parse(line));
     EXPECT_EQ(file_lines().back(), line);
+}
+
+TEST_F(EventLogTest, AFullFileIsEndedKeptAsideAndStartedAgain) {
+    constexpr size_t limit = 1000;
+    log_.set_file_limit(limit);
+    for (int i = 0; i < 40; ++i) log_.record("analytics", "design_event", R"({"id": "step )" + std::to_string(i) + "\"}");
+    const std::vector<std::string> current = file_lines();
+    std::vector<std::string> previous;
+    {
+        std::ifstream in(dir / "events.jsonl.1");
+        for (std::string line; std::getline(in, line);) previous.push_back(line);
+    }
+    ASSERT_FALSE(previous.empty());
+    ASSERT_FALSE(current.empty());
+    EXPECT_LE(std::filesystem::file_size(dir / "events.jsonl"), limit);
+    EXPECT_LE(std::filesystem::file_size(dir / "events.jsonl.1"), limit);
+    const json end = json::parse(previous.back());
+    EXPECT_EQ(end["service"], "events");
+    EXPECT_EQ(end["call"], "file_full");
+    EXPECT_EQ(end["args"]["kept_as"], "events.jsonl.1");
+    EXPECT_EQ(json::parse(current.back())["args"]["id"], "step 39") << "the newest events are on disk";
+    EXPECT_EQ(json::parse(current.front())["service"], "analytics") << "the new file starts with an event";
+    EXPECT_EQ(log.count(LogLevel::Warning), 0u);
 }
 
 }  // namespace

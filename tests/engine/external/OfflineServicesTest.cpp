@@ -181,6 +181,8 @@ struct BrokenConfig {
     const char* message;
 };
 
+const std::string kDeepConfig = "{\"Difficulty\": " + std::string(100000, '[');
+
 class RemoteConfigBroken : public RemoteConfig, public ::testing::WithParamInterface<BrokenConfig> {};
 
 TEST_P(RemoteConfigBroken, IsOneErrorAndAnEmptyConfiguration) {
@@ -202,8 +204,16 @@ INSTANTIATE_TEST_SUITE_P(
     Files, RemoteConfigBroken,
     ::testing::Values(BrokenConfig{"Missing", nullptr, "no such file"},
                       BrokenConfig{"Empty", " \n", "empty file, expected a JSON object of keys to values"},
-                      BrokenConfig{"NotJson", "{\n  \"Difficulty\": B\n}", "not valid JSON (line 2, column 17)"},
-                      BrokenConfig{"CutShort", R"({"Difficulty": "B")", "not valid JSON (line 1, column 19)"},
+                      BrokenConfig{"NotJson", "{\n  \"Difficulty\": B\n}",
+                                   "not valid JSON: line 2, column 17: syntax error while parsing value - invalid literal; "
+                                   "last read: '\"Difficulty\": B'"},
+                      BrokenConfig{"CutShort", R"({"Difficulty": "B")",
+                                   "not valid JSON: line 1, column 19: syntax error while parsing object - unexpected end of "
+                                   "input; expected '}'"},
+                      BrokenConfig{"NumberTooLargeForADouble", R"({"Difficulty": 1e309})",
+                                   "not valid JSON: line 1, column 16: number overflow parsing '1e309'"},
+                      BrokenConfig{"DeepNesting", kDeepConfig.c_str(),
+                                   "not valid JSON: line 1, column 271: nesting deeper than 256 levels"},
                       BrokenConfig{"List", R"(["Difficulty", "B"])",
                                    "expected a JSON object of keys to values, found a list"},
                       BrokenConfig{"Text", R"("B")", "expected a JSON object of keys to values, found a text"},

@@ -25,7 +25,7 @@ struct Hostile {
     const char* name;
     std::string text;
     size_t line, column;
-    const char* what;
+    std::string what;
 };
 std::ostream& operator<<(std::ostream& os, const Hostile& h) { return os << h.name; }
 
@@ -59,6 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"TrailingGarbage", "{} x", 1, 4, "syntax error"},
         // Columns count characters: the two Chinese characters are six bytes (column 15).
         Hostile{"ColumnsCountCharacters", "{\"名字\": tru}", 1, 11, "invalid literal"},
+        Hostile{"LongTokenShownByItsEnd", "[\"" + std::string(5000, 'x') + "\n", 1, 5003,
+                "last read: '..." + std::string(32, 'x') + "<U+000A>'"},
         Hostile{"InvalidUtf8InAString", "[\"\xff\"]", 1, 3, "syntax error"},
         Hostile{"DeepArrays", "\n" + nested(100000, '[', ']'), 2, 257, "nesting deeper than 256 levels"},
         Hostile{"DeepObjects", std::string(300, '{'), 1, 257, "nesting deeper than 256"},
