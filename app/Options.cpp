@@ -10,7 +10,7 @@ const char* usage_text() {
            "  --scene FILE           run this scene file (it carries its own copy of the main objects)\n"
            "  --level N              a scene run on its own plays as level number N (0 is the first)\n"
            "  --headless             no window, no sound device; fixed frame time (default 1/60 s)\n"
-           "  --fixed-dt S           seconds per frame\n"
+           "  --fixed-dt S           seconds per frame, 0.0001 to 1\n"
            "  --screen WxH           screen size in pixels when headless (default 1080x2400)\n"
            "  --seed N               repeatable random numbers\n"
            "  --data-dir DIR         where the save file, preferences, log and event log live\n"
@@ -26,6 +26,9 @@ const char* usage_text() {
 }
 
 namespace {
+constexpr double kMinFrameTime = 0.0001;
+constexpr double kMaxFrameTime = 1;
+
 bool number(const std::string& text, double& out) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
@@ -71,7 +74,16 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
         } else if (a == "--quit-after-script") {
             o.quit_after_script = true;
         } else if (a == "--fixed-dt") {
-            ok = seconds(o.fixed_dt, false);
+            // Shorter frames would take forever to fill --max-seconds (1e-300 never does); longer
+            // ones are far past the engine's 0.1 s cap on a frame's delta.
+            std::string v;
+            double d = 0;
+            ok = value(v);
+            if (ok && (!number(v, d) || d < kMinFrameTime || d > kMaxFrameTime)) {
+                r.error = "--fixed-dt needs a number of seconds from 0.0001 to 1, not \"" + v + "\"";
+                ok = false;
+            }
+            o.fixed_dt = d;
         } else if (a == "--max-seconds") {
             ok = seconds(o.max_seconds, true);
         } else if (a == "--screen") {

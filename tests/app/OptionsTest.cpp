@@ -24,6 +24,13 @@ TEST(Options, ReadsEveryOption) {
     EXPECT_EQ(*o.screenshot_file, "shot.png");
 }
 
+TEST(Options, FrameTimesAtTheLimitsAreAccepted) {
+    for (const char* dt : {"0.0001", "1"}) {
+        auto r = parse_options({"--fixed-dt", dt});
+        EXPECT_EQ(r.error, "") << dt;
+    }
+}
+
 TEST(Options, WrongOptionsGiveOneClearLine) {
     struct Case {
         std::vector<std::string> args;
@@ -31,8 +38,17 @@ TEST(Options, WrongOptionsGiveOneClearLine) {
     };
     for (const Case& c : {Case{{"--bogus"}, "unknown option --bogus (see --help)"},
                           Case{{"--fixed-dt"}, "--fixed-dt needs a value"},
-                          Case{{"--fixed-dt", "0"}, "--fixed-dt needs a number of seconds above 0, not \"0\""},
-                          Case{{"--fixed-dt", "fast"}, "--fixed-dt needs a number of seconds above 0, not \"fast\""},
+                          Case{{"--fixed-dt", "0"}, "--fixed-dt needs a number of seconds from 0.0001 to 1, not \"0\""},
+                          Case{{"--fixed-dt", "fast"}, "--fixed-dt needs a number of seconds from 0.0001 to 1, not \"fast\""},
+                          // So small that --max-seconds would never be reached.
+                          Case{{"--fixed-dt", "1e-300"}, "--fixed-dt needs a number of seconds from 0.0001 to 1, not \"1e-300\""},
+                          Case{{"--fixed-dt", "0.00009"}, "--fixed-dt needs a number of seconds from 0.0001 to 1, not \"0.00009\""},
+                          Case{{"--fixed-dt", "-0.02"}, "--fixed-dt needs a number of seconds from 0.0001 to 1, not \"-0.02\""},
+                          Case{{"--fixed-dt", "inf"}, "--fixed-dt needs a number of seconds from 0.0001 to 1, not \"inf\""},
+                          Case{{"--fixed-dt", "nan"}, "--fixed-dt needs a number of seconds from 0.0001 to 1, not \"nan\""},
+                          Case{{"--fixed-dt", "1e309"}, "--fixed-dt needs a number of seconds from 0.0001 to 1, not \"1e309\""},
+                          Case{{"--fixed-dt", "2"}, "--fixed-dt needs a number of seconds from 0.0001 to 1, not \"2\""},
+                          Case{{"--max-seconds", "nan"}, "--max-seconds needs a number of seconds, not \"nan\""},
                           Case{{"--screen", "1080"}, "--screen needs WIDTHxHEIGHT in pixels, like 1080x2400, not \"1080\""},
                           Case{{"--seed", "-1"}, "--seed needs a whole number, not \"-1\""},
                           Case{{"--quit-after-script"}, "--quit-after-script needs --script FILE"}}) {
