@@ -6,6 +6,7 @@
 
 #include "engine/Engine.h"
 #include "engine/external/Analytics.h"
+#include "engine/math/Scalar.h"
 #include "engine/external/Services.h"
 #include "engine/services/Log.h"
 #include "engine/services/Prefs.h"
@@ -115,7 +116,7 @@ Skin* SkinManager::GetGunSkin(int skinNo) { return in_range(skinNo, gunSkins) ? 
 bool SkinManager::UpdateProgress(int progress) {
     Skin* next = GetGunNextSkin();
     if (!next) return false;  // every gun skin handed out: no progress to count
-    nextRewardProgress += progress;
+    nextRewardProgress = saturating_add(nextRewardProgress, progress);
     if (nextRewardProgress < UNLOCK_PROGRESS) return false;
     next->unlocked = true;
     Services::analytics().design_event("SkinUnlocked_" + std::to_string(nextReward));
@@ -132,8 +133,8 @@ void SkinManager::ClaimSkin(bool claimed) {
             Services::analytics().design_event("SkinClaimed_" + std::to_string(nextReward));
         }
     }
-    nextReward += 1;
-    nextRewardProgress = std::max(nextRewardProgress - UNLOCK_PROGRESS, 0);
+    nextReward = saturating_add(nextReward, 1);
+    nextRewardProgress = std::max(saturating_sub(nextRewardProgress, UNLOCK_PROGRESS), 0);
 }
 
 void SkinManager::MenuChooseSkin(int skinNo, bool claim) {

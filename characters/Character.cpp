@@ -6,6 +6,7 @@
 #include "characters/ScriptedAction.h"
 #include "engine/content/Template.h"
 #include "engine/core/SceneObject.h"
+#include "engine/math/Scalar.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -256,7 +257,7 @@ Routine Character::ZapAnimationCR() {
         isDead = true;
     }
 
-    if (isEnemy && GameControl::inst) GameControl::inst->LevelMoney += 20;
+    if (isEnemy && GameControl::inst) GameControl::inst->LevelMoney = saturating_add(GameControl::inst->LevelMoney, 20);
 
     bool showInside = true;
     Quat startRotation;

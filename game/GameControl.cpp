@@ -7,6 +7,7 @@
 #include "characters/PlayerCharacter.h"
 #include "engine/Engine.h"
 #include "engine/content/SceneManager.h"
+#include "engine/math/Scalar.h"
 #include "engine/core/Singleton.h"
 #include "engine/core/World.h"
 #include "engine/external/Services.h"
@@ -329,8 +330,8 @@ void GameControl::LevelOutcome(bool victory) {
 // level of the build list (after the last, the first again); a failure plays the level again.
 Routine GameControl::Victory() {
     if (AudioManager::inst) AudioManager::PlaySingleSound(&AudioManager::inst->levelSuccessStinger, false);
-    SetPlayerMoney(PlayerMoney() + LevelMoney);
-    if (thisLevel) totalScore += thisLevel->scoreThisLevel;
+    SetPlayerMoney(saturating_add(PlayerMoney(), LevelMoney));
+    if (thisLevel) totalScore = saturating_add(totalScore, thisLevel->scoreThisLevel);
     co_await WaitSeconds{1.5f};
     ReloadThisLevel(true);
 }

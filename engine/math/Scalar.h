@@ -86,6 +86,19 @@ inline int round_to_int(float x) {
     return static_cast<int>(r);
 }
 
+// Sums and differences that stop at the int range instead of overflowing (undefined behaviour): coins,
+// scores and counters a player keeps use these at every step.
+constexpr int saturating_add(int a, int b) {
+    int out = 0;
+    if (__builtin_add_overflow(a, b, &out)) return b > 0 ? INT_MAX : INT_MIN;
+    return out;
+}
+constexpr int saturating_sub(int a, int b) {
+    int out = 0;
+    if (__builtin_sub_overflow(a, b, &out)) return b < 0 ? INT_MAX : INT_MIN;
+    return out;
+}
+
 // Equal within a relative 1e-6, with an absolute floor of 8 FLT_EPSILON near zero.
 inline bool approximately(float a, float b) {
     const float scale = std::fmax(std::fabs(a), std::fabs(b));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,18 @@ TEST_F(Skins, PointsAboveTheThresholdCarryOverToTheNextSkin) {
     EXPECT_EQ(skins.nextReward, 2);
     EXPECT_EQ(skins.nextRewardProgress, 1);
     EXPECT_EQ(skins.GetGunNextSkin(), &skins.gunSkins[2]);
+}
+
+// Counters read back from a save at the ends of the int range must not wrap.
+TEST_F(Skins, ProgressAndTheNextRewardStopAtTheIntRange) {
+    skins.nextRewardProgress = std::numeric_limits<int>::max() - 1;
+    EXPECT_TRUE(skins.UpdateProgress(2));
+    EXPECT_EQ(skins.nextRewardProgress, std::numeric_limits<int>::max());
+    skins.nextRewardProgress = std::numeric_limits<int>::min();
+    skins.nextReward = std::numeric_limits<int>::max();
+    skins.ClaimSkin(false);
+    EXPECT_EQ(skins.nextReward, std::numeric_limits<int>::max());
+    EXPECT_EQ(skins.nextRewardProgress, 0);
 }
 
 TEST_F(Skins, ADeclinedSkinStaysUnlockedButUnownedAndTheNextOneIsEarned) {

@@ -2,6 +2,8 @@
 // decided a second later, tool swaps, the level timer and the camera shake.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "characters/AlienKing.h"
 #include "characters/Character.h"
 #include "engine/camera/Camera.h"
@@ -141,6 +143,22 @@ TEST_F(LevelRun, TheLastAlienZappedWinsOneSecondAfterTheHit) {
     EXPECT_EQ(GameControl::currentMode(), GameMode::Waiting);
     seconds(2);
     EXPECT_EQ(GameControl::PlayerMoney(), 20);
+}
+
+// Coins at the top of the int range stay there: a sum past it once stored a negative balance.
+TEST_F(LevelRun, AWinAtTheMostCoinsKeepsTheMostCoins) {
+    Character& alien = character("Alien", true);
+    frames(1);
+    start_run();
+    GameControl::SetPlayerMoney(std::numeric_limits<int>::max() - 5);
+    game->LevelMoney = std::numeric_limits<int>::max() - 10;
+    level->scoreThisLevel = 7;
+    game->totalScore = std::numeric_limits<int>::max() - 1;
+    level->start_routine(level->GunHitCR(&hit_volume(alien)));
+    EXPECT_EQ(game->LevelMoney, std::numeric_limits<int>::max()) << "the level's own coins saturate too";
+    seconds(3);
+    EXPECT_EQ(GameControl::PlayerMoney(), std::numeric_limits<int>::max());
+    EXPECT_EQ(game->totalScore, std::numeric_limits<int>::max());
 }
 
 TEST_F(LevelRun, AZappedCitizenLosesEvenIfTheLastAlienIsZappedWithinThatSecond) {

@@ -12,6 +12,19 @@ struct Case3 {
     float a, b, expected;
 };
 
+TEST(Scalar, SaturatingSumsStopAtTheIntRange) {
+    struct Case {
+        int a, b, sum, difference;
+    };
+    for (const Case& c : {Case{2, 3, 5, -1}, Case{INT_MAX, 1, INT_MAX, INT_MAX - 1}, Case{INT_MAX, INT_MAX, INT_MAX, 0},
+                          Case{INT_MIN, -1, INT_MIN, INT_MIN + 1}, Case{INT_MIN, 1, INT_MIN + 1, INT_MIN},
+                          Case{0, INT_MIN, INT_MIN, INT_MAX}, Case{-1, INT_MIN, INT_MIN, INT_MAX},
+                          Case{INT_MAX, INT_MIN, -1, INT_MAX}, Case{INT_MIN, INT_MAX, -1, INT_MIN}}) {
+        EXPECT_EQ(saturating_add(c.a, c.b), c.sum) << c.a << " + " << c.b;
+        EXPECT_EQ(saturating_sub(c.a, c.b), c.difference) << c.a << " - " << c.b;
+    }
+}
+
 TEST(Scalar, ClampAndLerpFamily) {
     EXPECT_EQ(clamp(5.0f, 0.0f, 3.0f), 3.0f);
     EXPECT_EQ(clamp(-1.0f, 0.0f, 3.0f), 0.0f);
