@@ -5,11 +5,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cinttypes>
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <ostream>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -110,6 +115,67 @@ TEST_P(KilledBeforeRename, LeavesThePreviousFileAndOnlyAStaleTemporary) {
 
 INSTANTIATE_TEST_SUITE_P(SafeWrite, KilledBeforeRename, ::testing::Values(&kill_now, &kill_after_half),
                          [](const auto& c) { return c.param == &kill_now ? "AtOnce" : "AfterHalfTheBytes"; });
+
+// Save number n: a header, bytes that depend on n, a footer. Any mix of two saves or a cut-short
+// one fails to match save(n) for the number its header claims.
+std::string numbered_save(uint64_t n) {
+    std::string out = "save " + std::to_string(n) + "\n";
+    const size_t length = 1000 + (n * 7919) % 60000;
+    for (size_t i = 0; i < length; ++i) out += static_cast<char>('a' + (n + i * 31) % 26);
+    return out + "\nend " + std::to_string(n) + "\n";
+}
+
+std::optional<uint64_t> save_number(const std::string& bytes) {
+    uint64_t n = 0;
+    if (std::sscanf(bytes.c_str(), "save %" SCNu64, &n) != 1) return std::nullopt;
+    if (bytes != numbered_save(n)) return std::nullopt;
+    return n;
+}
+
+// A child process saves again and again and is killed at a random moment, a few hundred times:
+// wherever the kill lands (creating the temporary, writing, syncing, renaming), the file is a
+// whole save and never an older one than before the round.
+TEST(SafeWrite, KilledAtRandomMomentsTheFileIsAlwaysAWholeSave) {
+    TempDir dir;
+    const fs::path target = dir / "prefs.json";
+    put(target, numbered_save(0));
+    std::mt19937 random(20261224);
+    uint64_t last = 0;
+    for (int round = 0; round < 200; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            remove_stale_temporaries(target);  // as every start does
+            const std::optional<std::string> text = read_file(target);
+            std::optional<uint64_t> n = text ? save_number(*text) : std::nullopt;
+            if (!n) std::_Exit(3);
+            for (int i = 0; i < 100000; ++i)
+                if (!write_file_atomically(target, numbered_save(++*n))) std::_Exit(4);
+            std::_Exit(0);
+        }
+        // Spin, not sleep: a kill point anywhere within the first few saves.
+        const auto delay = std::chrono::microseconds(random() % 3000);
+        const auto start = std::chrono::steady_clock::now();
+        int status = 0;
+        pid_t done = 0;
+        while (done == 0 && std::chrono::steady_clock::now() - start < delay) done = ::waitpid(child, &status, WNOHANG);
+        if (done == 0) {
+            ::kill(child, SIGKILL);
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+        }
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "round " << round << ": status " << status;
+
+        const std::optional<std::string> text = read_file(target);
+        ASSERT_TRUE(text) << "round " << round;
+        const std::optional<uint64_t> n = save_number(*text);
+        ASSERT_TRUE(n) << "round " << round << ": not a whole save (" << text->size() << " bytes)";
+        ASSERT_GE(*n, last) << "round " << round << ": an older save came back";
+        last = *n;
+    }
+    EXPECT_GT(last, 0u) << "some saves completed between the kills";
+    remove_stale_temporaries(target);
+    EXPECT_THAT(names_in(dir.path()), ElementsAre("prefs.json"));
+}
 
 struct FailureCase {
     const char* name;
