@@ -29,6 +29,13 @@ std::map<std::string, std::string, std::less<>> OfflineAnalytics::read_remote_co
     std::map<std::string, std::string, std::less<>> values;
     bool missing = false;
     std::string why;
+    // A configuration is a few keys; a huge file is refused before it is read into memory.
+    constexpr std::uintmax_t kMaxBytes = 1u << 20;
+    std::error_code ec;
+    if (const std::uintmax_t size = std::filesystem::file_size(file, ec); !ec && size > kMaxBytes) {
+        error = "larger than 1 MiB (" + std::to_string(size) + " bytes)";
+        return values;
+    }
     std::optional<std::string> text = read_file(file, &why, &missing);
     if (!text) {
         error = missing ? "no such file" : why;

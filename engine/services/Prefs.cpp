@@ -34,6 +34,8 @@ using Value = std::variant<int, float, std::string>;
 using Values = std::map<std::string, Value, std::less<>>;
 
 constexpr int kFormat = 1;
+// Far above any real preferences; a bigger file is not ours and is not read into memory.
+constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
 
 bool is_valid_utf8(std::string_view s) {
     std::size_t i = 0;
@@ -224,7 +226,11 @@ void Prefs::load() {
     remove_stale_temporaries(file_);
     std::string error;
     bool missing = false;
-    const std::optional<std::string> text = read_file(file_, &error, &missing);
+    std::error_code size_error;
+    const std::uintmax_t size = std::filesystem::file_size(file_, size_error);
+    const bool too_large = !size_error && size > kMaxFileBytes;
+    const std::optional<std::string> text =
+        too_large ? std::optional<std::string>(std::string()) : read_file(file_, &error, &missing);
     if (missing) return;
     if (!text) {
         // Not damage: the file may be whole and readable next time. Keep it where it is and
@@ -234,7 +240,8 @@ void Prefs::load() {
                    "); using defaults for this run and leaving the file as it is");
         return;
     }
-    std::optional<std::string> damage = parse(*text, values_);
+    std::optional<std::string> damage =
+        too_large ? "larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB" : parse(*text, values_);
     if (!damage) return;
 
     values_.clear();

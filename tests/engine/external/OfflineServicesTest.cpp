@@ -182,6 +182,7 @@ struct BrokenConfig {
 };
 
 const std::string kDeepConfig = "{\"Difficulty\": " + std::string(100000, '[');
+const std::string kHugeConfig = "{\"Difficulty\": \"" + std::string(2u << 20, 'B') + "\"}";
 
 class RemoteConfigBroken : public RemoteConfig, public ::testing::WithParamInterface<BrokenConfig> {};
 
@@ -212,6 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "input; expected '}'"},
                       BrokenConfig{"NumberTooLargeForADouble", R"({"Difficulty": 1e309})",
                                    "not valid JSON: line 1, column 16: number overflow parsing '1e309'"},
+                      BrokenConfig{"Huge", kHugeConfig.c_str(), "larger than 1 MiB (2097170 bytes)"},
                       BrokenConfig{"DeepNesting", kDeepConfig.c_str(),
                                    "not valid JSON: line 1, column 271: nesting deeper than 256 levels"},
                       BrokenConfig{"List", R"(["Difficulty", "B"])",

@@ -267,6 +267,15 @@ INSTANTIATE_TEST_SUITE_P(
                       Damage{"BareValue", R"({"format": 1, "values": {"a": 1}})"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+TEST_F(PrefsTest, AHugeFileIsKeptAsideUnread) {
+    ASSERT_TRUE(write_file_atomically(file, "{}"));
+    std::filesystem::resize_file(file, 65u << 20);  // sparse: costs no disk and no time
+    Prefs prefs(file);
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "larger than 64 MiB"));
+    ASSERT_EQ(kept_aside().size(), 1u);
+    EXPECT_EQ(fs::file_size(kept_aside()[0]), 65u << 20);
+}
+
 // A read that fails for another reason than the content says nothing about the file: it may be
 // whole. Nothing is kept aside and nothing is written over it; the next launch reads it again.
 int fail_with_eio(const fs::path&) { return EIO; }
