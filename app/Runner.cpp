@@ -91,8 +91,11 @@ int run(const Options& o) {
     // A window runs on the measured frame time unless a fixed one is asked for.
     if (o.fixed_dt || headless) settings.fixed_frame_time = o.fixed_dt ? *o.fixed_dt : 1.0 / 60.0;
     if (o.content) Assets::set_root(*o.content);
+    // Opened before the engine, so what it reports on start (a damaged preferences file kept aside)
+    // is in the log too. The last run's log is kept as zelk.log.1.
+    if (o.data_dir) App::set_data_directory(*o.data_dir);
+    LogFile log_file(App::data_directory() / "zelk.log");
     Engine engine(settings);
-    LogFile log_file(App::data_directory() / "zelk.log");  // the last run's is kept as zelk.log.1
     World& world = engine.world();
     std::unique_ptr<platform::Window> window;
     if (headless) {

@@ -60,6 +60,33 @@ TEST(Run, ScriptedHeadlessRunDumpsStateAndRecordsInput) {
     EXPECT_TRUE(engine::read_file(dir / "data/zelk.log").has_value());
 }
 
+// A number too large for a double once aborted every launch before the file could be kept aside.
+TEST(Run, ADamagedPreferencesFileIsKeptAsideAndLoggedAtLaunch) {
+    TempDir dir;
+    engine::LogCapture log;
+    write(dir / "content/build.json", R"({"scenes": ["scenes/test.json"]})");
+    write(dir / "content/scenes/test.json", R"({"objects": [{"name": "Camera", "components": [{"type": "Camera"}]}]})");
+    write(dir / "data/prefs.json", R"({"format": 1, "values": {"Money": {"float": 1e309}}})");
+    write(dir / "data/zelk.log", "[info] the run before\n");
+    Options o;
+    o.headless = true;
+    o.content = dir / "content";
+    o.data_dir = dir / "data";
+    o.max_seconds = 0.1;
+    EXPECT_EQ(run(o), 0);
+    engine::App::reset_for_tests();
+    engine::Assets::set_root("content");
+
+    const std::string text = engine::read_file(dir / "data/zelk.log").value_or("");
+    EXPECT_NE(text.find("prefs.json' is damaged (not valid JSON: line 1, column 45: number overflow"), std::string::npos)
+        << text;
+    EXPECT_EQ(engine::read_file(dir / "data/zelk.log.1"), "[info] the run before\n");
+    bool kept = false;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "data"))
+        kept = kept || e.path().filename().string().starts_with("prefs.json.damaged-");
+    EXPECT_TRUE(kept);
+}
+
 TEST(Run, ABrokenScriptStopsBeforeAnythingRuns) {
     TempDir dir;
     write(dir / "script.txt", "tap 1 2\nfly away\n");
