@@ -33,7 +33,8 @@ LogFile::LogFile(fs::path file, std::size_t limit) : file_(std::move(file)), lim
         fs::rename(file_, previous, ec);
         if (ec) std::fprintf(stderr, "cannot keep the previous log as %s: %s\n", previous.c_str(), ec.message().c_str());
     }
-    fd_ = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Non-blocking: a pipe without a reader in the file's place must not stop the game starting.
+    fd_ = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd_ < 0) {
         std::fprintf(stderr, "cannot open the log file %s: %s\n", file_.c_str(),
                      std::generic_category().message(errno).c_str());

@@ -121,7 +121,9 @@ bool write_file_atomically(const fs::path& path, std::string_view bytes, std::st
 
 std::optional<std::string> read_file(const fs::path& path, std::string* error, bool* missing) {
     if (missing) *missing = false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a pipe put where a file should be is refused below instead of waiting for a
+    // writer forever; reads of regular files are unaffected.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         const int err = errno;
         if (err == ENOENT || err == ENOTDIR) {  // ENOTDIR: a folder on the way is a file

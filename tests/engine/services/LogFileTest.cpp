@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -50,6 +51,13 @@ TEST_F(LogFileTest, StopsAtItsLimitWithALastLineSayingSo) {
     EXPECT_THAT(text, HasSubstr("[info] message number 0\n"));
     EXPECT_THAT(text, EndsWith("reached its limit of 400 bytes; later messages go to the console only\n"));
     EXPECT_THAT(text, Not(HasSubstr("message number 99")));
+}
+
+TEST_F(LogFileTest, APipeWithoutAReaderInItsPlaceDoesNotHoldUpTheStart) {
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    LogFile log(file);
+    EXPECT_FALSE(log.open());
+    Log::info("goes on");
 }
 
 TEST_F(LogFileTest, AFullDiskStopsTheFileButNotTheGame) {

@@ -1,15 +1,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <cerrno>
 
 #include "engine/services/Log.h"
 #include "engine/services/Prefs.h"
@@ -305,14 +305,22 @@ TEST_F(PrefsTest, AReadErrorKeepsTheFileAndWritesNothingOverIt) {
     EXPECT_EQ(Prefs(file).get_int("Money"), 5000) << "the next launch has the coins back";
 }
 
-TEST_F(PrefsTest, AFolderWhereTheFileShouldBeIsLeftAlone) {
-    fs::create_directories(file / "inside");
-    Prefs prefs(file);
-    EXPECT_TRUE(log.contains(LogLevel::Error, "not a regular file"));
-    prefs.set_int("a", 1);
-    EXPECT_FALSE(prefs.save());
-    EXPECT_TRUE(kept_aside().empty());
-    EXPECT_TRUE(fs::is_directory(file / "inside"));
+// Neither is damage to keep aside; a pipe once made the game wait at launch for a writer.
+TEST_F(PrefsTest, AFolderOrPipeWhereTheFileShouldBeIsLeftAlone) {
+    for (const bool pipe : {false, true}) {
+        fs::remove_all(file);
+        log.clear();
+        if (pipe)
+            ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        else
+            fs::create_directories(file / "inside");
+        Prefs prefs(file);
+        EXPECT_TRUE(log.contains(LogLevel::Error, "not a regular file")) << pipe;
+        prefs.set_int("a", 1);
+        EXPECT_FALSE(prefs.save());
+        EXPECT_TRUE(kept_aside().empty());
+        EXPECT_EQ(fs::status(file).type(), pipe ? fs::file_type::fifo : fs::file_type::directory);
+    }
 }
 
 TEST_F(PrefsTest, DamagedFileThatCannotBeKeptAsideIsNeverOverwritten) {
