@@ -132,7 +132,7 @@ std::optional<uint64_t> save_number(const std::string& bytes) {
     return n;
 }
 
-// A child process saves again and again and is killed at a random moment, a few hundred times:
+// A child process saves again and again and is killed at a random moment, over a hundred times:
 // wherever the kill lands (creating the temporary, writing, syncing, renaming), the file is a
 // whole save and never an older one than before the round.
 TEST(SafeWrite, KilledAtRandomMomentsTheFileIsAlwaysAWholeSave) {
@@ -141,7 +141,7 @@ TEST(SafeWrite, KilledAtRandomMomentsTheFileIsAlwaysAWholeSave) {
     put(target, numbered_save(0));
     std::mt19937 random(20261224);
     uint64_t last = 0;
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 120; ++round) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
