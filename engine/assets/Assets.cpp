@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "engine/content/ContentPath.h"
 #include "engine/services/Log.h"
 
 namespace engine {
@@ -116,6 +117,9 @@ std::shared_ptr<const Asset> Assets::load(std::string_view type_name, std::strin
         if (auto it = s.builtins.find(k); it != s.builtins.end()) return s.cache[k] = it->second;
         return fail((root() / t->folder / std::string(name)).string() + ": no such " + std::string(type_name));
     }
+    // The name cannot climb out, but a link in the folder can lead anywhere.
+    if (std::string refused; !resolve_content_path(root(), file.lexically_relative(root()).generic_string(), &refused))
+        return fail(file.string() + ": " + refused);
     std::string why;
     std::shared_ptr<Asset> asset;
     try {

@@ -35,5 +35,16 @@ TEST_F(ContentTest, BrokenDataAssetsSayWhy) {
     }
 }
 
+TEST_F(ContentTest, AnAssetLinkedFromOutsideTheContentFolderIsRefused) {
+    const std::filesystem::path outside = dir.path().parent_path() / (dir.path().filename().string() + "-step.json");
+    std::ofstream(outside) << R"({"type": "Step", "wait": 4})";
+    std::filesystem::create_directories(dir / "data");
+    std::filesystem::create_symlink(outside, dir / "data" / "linked.json");
+    std::string error;
+    EXPECT_FALSE(Assets::load<DataAsset>("linked", &error));
+    std::filesystem::remove(outside);
+    EXPECT_EQ(error, file("data/linked.json") + ": 'data/linked.json' leads outside the content folder through a link");
+}
+
 }  // namespace
 }  // namespace engine::test
