@@ -105,7 +105,8 @@ void EventLog::write_line(uint64_t frame, const std::string& line) {
     if (fd_ < 0) {
         std::error_code ec;
         if (open_path_.has_parent_path()) fs::create_directories(open_path_.parent_path(), ec);
-        fd_ = ::open(open_path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        // Non-blocking: a pipe in the file's place would otherwise stop the game once it is full.
+        fd_ = ::open(open_path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
         if (fd_ < 0) return fail("cannot be opened");
         // A line that a crash cut short is ended, so the next one starts a line of its own.
         struct stat st {};
@@ -134,7 +135,7 @@ void EventLog::write_line(uint64_t frame, const std::string& line) {
         const bool ended = write_all(fd_, end_line);
         close_file();
         if (!ended || ::rename(open_path_.c_str(), previous.c_str()) != 0) return fail("cannot be rotated");
-        fd_ = ::open(open_path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        fd_ = ::open(open_path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
         if (fd_ < 0) return fail("cannot be opened");
         file_size_ = 0;
     }

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -118,6 +119,14 @@ TEST_F(EventLogTest, AFullFileIsEndedKeptAsideAndStartedAgain) {
     EXPECT_EQ(json::parse(current.back())["args"]["id"], "step 39") << "the newest events are on disk";
     EXPECT_EQ(json::parse(current.front())["service"], "analytics") << "the new file starts with an event";
     EXPECT_EQ(log.count(LogLevel::Warning), 0u);
+}
+
+TEST_F(EventLogTest, APipeNobodyReadsInTheFilesPlaceNeverHoldsUpTheGame) {
+    ASSERT_EQ(::mkfifo((dir / "events.jsonl").c_str(), 0600), 0);
+    const std::string args = R"({"text": ")" + std::string(10000, 'x') + "\"}";
+    for (int i = 0; i < 20; ++i) log_.record("test", "call", args);  // more than a pipe holds
+    EXPECT_EQ(log_.events().size(), 20u);
+    EXPECT_EQ(log.count(LogLevel::Warning), 1u);
 }
 
 }  // namespace
