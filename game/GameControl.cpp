@@ -17,6 +17,7 @@
 #include "game/LevelControl.h"
 #include "game/LevelManager.h"
 #include "game/PlayerInput.h"
+#include "game/SaveManager.h"
 #include "game/UIControl.h"
 #include "presentation/AudioManager.h"
 #include "presentation/UITransition.h"
@@ -124,7 +125,8 @@ void GameControl::awake() {
     if (!claim_single_instance(inst, *this)) return;
     if (!levelManager) levelManager = object().get_component<LevelManager>();
     if (levelManager) {
-        // The save file and the analytics start come with them; the funnels read the remote values.
+        SaveManager::LoadSettings();
+        // The analytics start comes with the funnels, which read the remote values.
         levelManager->GetGAConfigs();
         if (!adManager) adManager = world().find_first<AdManager>(true);
     }

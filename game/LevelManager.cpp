@@ -1,5 +1,7 @@
 #include "game/LevelManager.h"
 
+#include <algorithm>
+
 #include "engine/content/SceneManager.h"
 #include "engine/core/World.h"
 #include "game/GameControl.h"
@@ -9,7 +11,12 @@ namespace zelk {
 using namespace engine;
 
 void LevelManager::reflect(Fields<LevelManager>& f) {
-    f.field("currentLevelNo", &LevelManager::currentLevelNo).state("sceneLoaded", &LevelManager::sceneLoaded);
+    f.field("currentLevelNo", &LevelManager::currentLevelNo)
+        .state("sceneLoaded", &LevelManager::sceneLoaded)
+        .state("totalLevelsCompleted", &LevelManager::totalLevelsCompleted)
+        .state("highestLevelCompleted", &LevelManager::highestLevelCompleted)
+        .state("chosenFunnel", &LevelManager::chosenFunnel)
+        .state("loadedFromSave", &LevelManager::loadedFromSave);
 }
 ZELK_REGISTER(LevelManager)
 
@@ -23,6 +30,21 @@ int LevelManager::standaloneLevelNo = 0;
 int LevelManager::CurrentLevelNo() {
     LevelManager* m = GameControl::inst ? GameControl::inst->levelManager.get() : nullptr;
     return m ? m->currentLevelNo : standaloneLevelNo;
+}
+
+void LevelManager::LevelSaveInfo(SaveInfo info) {
+    totalLevelsCompleted = info.x;
+    highestLevelCompleted = info.y;
+    if (info.y < funnelLevelCount) totalLevelsCompleted = std::min(info.x, info.y);
+}
+
+void LevelManager::ChosenFunnel(int funnel) {
+    if (funnel >= 0 && funnel < funnelCount) {
+        chosenFunnel = funnel;
+        loadedFromSave = true;
+    } else {
+        chosenFunnel = 0;
+    }
 }
 
 std::string LevelManager::CurrentSceneName() const {

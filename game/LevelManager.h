@@ -29,6 +29,23 @@ public:
 
     int currentLevelNo = 0;   // until progress and funnels exist, set by tests and the scene
     bool sceneLoaded = false;
+    int totalLevelsCompleted = 0;
+    int highestLevelCompleted = 0;
+    int chosenFunnel = 0;
+    bool loadedFromSave = false;
+    int funnelCount = 1;       // until the funnels exist: one funnel
+    int funnelLevelCount = 0;  // levels of the chosen funnel; 0 while unknown
+
+    // Progress as the save file holds it: x levels completed over the game, y that count capped at
+    // the funnel's length. Writing follows the loading rule (a y short of the funnel caps x at y).
+    struct SaveInfo {
+        int x = 0;
+        int y = 0;
+    };
+    SaveInfo LevelSaveInfo() const { return {totalLevelsCompleted, highestLevelCompleted}; }
+    void LevelSaveInfo(SaveInfo info);
+    int ChosenFunnel() const { return chosenFunnel; }
+    void ChosenFunnel(int funnel);
 
     std::string CurrentSceneName() const;
     engine::AssetRef<engine::Template> CampaignMap() const { return {}; }  // the funnels' maps will fill it in
