@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "engine/services/JsonParse.h"
 #include "engine/services/SafeFile.h"
 
 namespace zelk {
@@ -12,26 +13,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr int MAX_DEPTH = 16;  // a save is two levels deep; refuse deeper text before parsing it
-
-bool too_deep(std::string_view text) {
-    int depth = 0;
-    bool in_string = false, escaped = false;
-    for (char c : text) {
-        if (in_string) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') in_string = false;
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > MAX_DEPTH) return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
-}
+constexpr std::size_t MAX_DEPTH = 16;  // a save is two levels deep
 
 }  // namespace
 
@@ -60,13 +42,8 @@ std::optional<SaveFile> save_from_json(std::string_view text, std::string* error
         if (error) *error = what;
         return std::nullopt;
     };
-    if (too_deep(text)) return fail("nested deeper than " + std::to_string(MAX_DEPTH) + " levels");
     Json j;
-    try {
-        j = Json::parse(text);
-    } catch (const Json::exception& e) {
-        return fail(std::string("not JSON: ") + e.what());
-    }
+    if (auto e = engine::parse_json_text(text, j, MAX_DEPTH)) return fail("not JSON: " + e->text());
     if (!j.is_object()) return fail("not a JSON object");
     SaveFile s;
     for (const auto& [key, v] : j.items()) {

@@ -45,7 +45,7 @@ TEST_F(SaveTool, TheSaveToolRefusesBadInputInOneLine) {
         {R"({"coins": 5})", "unknown member \"coins\""},
         {R"({"totalScore": 3000000000})", "\"totalScore\" has the wrong type or range"},
         {R"({"gunSkinsUnlocked": [1]})", "\"gunSkinsUnlocked\" has the wrong type"},
-        {std::string(100000, '[') , "nested deeper"},
+        {std::string(100000, '['), "nesting deeper"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(engine::write_file_atomically(json, c.text));
