@@ -20,6 +20,7 @@
 #include "engine/services/SafeFile.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ScreenArea.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIRect.h"
 #include "game/LevelManager.h"
@@ -115,8 +116,10 @@ int run(const Options& o) {
     LogFile log_file(App::data_directory() / "zelk.log");
     World& world = engine.world();
     std::unique_ptr<platform::Window> window;
+    // --screen is the frame; a landscape one letterboxes the portrait game inside it.
+    const ScreenArea area = screen_area(o.screen_width, o.screen_height);
     if (headless) {
-        Screen::set_size(o.screen_width, o.screen_height);
+        Screen::set_size(area.width, area.height);
     } else {
         std::string error;
         window = platform::Window::open({}, &error);
@@ -151,6 +154,7 @@ int run(const Options& o) {
     }
 
     Drawing drawing;
+    if (headless) drawing.set_frame_size(o.screen_width, o.screen_height);
     std::optional<std::filesystem::path> pending_shot;  // with a window: taken after the frame's drawing
     auto shoot = [&](const std::filesystem::path& file) {
         if (window) {
