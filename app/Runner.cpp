@@ -122,7 +122,9 @@ int run(const Options& o) {
         Screen::set_size(area.width, area.height);
     } else {
         std::string error;
-        window = platform::Window::open({}, &error);
+        platform::WindowOptions wanted;
+        wanted.width = o.screen_width, wanted.height = o.screen_height;  // shrunk to fit the display
+        window = platform::Window::open(wanted, &error);
         if (!window) {
             std::fprintf(stderr, "zelk: %s (run with --headless where there is no display)\n", error.c_str());
             return 1;
