@@ -148,8 +148,10 @@ TEST_P(Layout, TheStartScreenTheHintAndBothToolArrangementsStayInSightAndApart) 
     expect_apart(swap, "swap button", tool(&level->levelGun->object()), "stowed gun");
     expect_apart(hint, "find hint", scanner, "scanner");
     expect_apart(hint, "find hint", widget("Main/UI/In Game/Top Bar"), "top bar");
-    // Tall screens move the changer inwards, never across to the other side of the tools.
-    EXPECT_LT(swap.center().x, screen.max.x / 2) << "swap button " << show(swap);
+    // Tall screens move the changer inwards a little, never across to the other side of the tools:
+    // it keeps about the same place on every screen.
+    const float across = swap.center().x / screen.max.x;
+    EXPECT_TRUE(across > 0.25f && across < 0.45f) << "swap button " << show(swap) << " at " << across;
     EXPECT_LT(swap.max.x, scanner.min.x) << "swap button " << show(swap) << ", scanner " << show(scanner);
 
     // The button is tapped where it is drawn.
