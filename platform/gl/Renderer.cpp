@@ -796,7 +796,8 @@ struct Renderer::Impl {
     void draw_camera(const Camera& cam, const Scene& scene, float time) {
         camera = &cam;
         const Vec4 px = cam.pixel_rect();
-        const GLint x = static_cast<GLint>(std::lround(px.x)) + origin_x, y = static_cast<GLint>(std::lround(px.y)) + origin_y;
+        const GLint x = static_cast<GLint>(std::lround(px.x)) + origin_x;
+        const GLint y = static_cast<GLint>(std::lround(px.y)) + origin_y;
         const GLsizei w = static_cast<GLsizei>(std::lround(px.z)), h = static_cast<GLsizei>(std::lround(px.w));
         if (w <= 0 || h <= 0) return;
         viewport = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)};
@@ -956,7 +957,8 @@ struct Renderer::Impl {
         Mat4 ortho = Mat4::scale({2.0f / static_cast<float>(width), 2.0f / static_cast<float>(height), 1});
         ortho.m[12] = -1;
         ortho.m[13] = -1;
-        begin_flat(ortho, {static_cast<float>(x), static_cast<float>(y), static_cast<float>(width), static_cast<float>(height)});
+        begin_flat(ortho,
+                   {static_cast<float>(x), static_cast<float>(y), static_cast<float>(width), static_cast<float>(height)});
         for (Canvas* canvas : Canvas::in_draw_order(world)) draw_interface_object(canvas->object(), true, *canvas);
         flush_flat();
         glDisable(GL_BLEND);

@@ -16,7 +16,8 @@ engine::Vec2 drawable_to_screen(engine::Vec2 p, const Viewport& v) {
     return {p.x - static_cast<float>(a.x), p.y - static_cast<float>(a.y)};
 }
 engine::Vec2 finger_to_screen(float x, float y, const Viewport& v) {
-    return drawable_to_screen({x * static_cast<float>(v.drawable_width), (1 - y) * static_cast<float>(v.drawable_height)}, v);
+    const engine::Vec2 p{x * static_cast<float>(v.drawable_width), (1 - y) * static_cast<float>(v.drawable_height)};
+    return drawable_to_screen(p, v);
 }
 }  // namespace
 
