@@ -1,4 +1,4 @@
-// The shipped first level laid out on phones from 9:16 to 9:21, on a 3:4 tablet and in a landscape
+// The shipped levels laid out on phones from 9:16 to 9:21, on a 3:4 tablet and in a landscape
 // window (letterboxed): what the player must see is on screen and nothing important hides it. The
 // interface's rectangles come from its UIRects, the tools' from their meshes through the tool camera.
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <tuple>
 
 #include "engine/Engine.h"
 #include "engine/assets/Assets.h"
@@ -49,12 +50,13 @@ bool overlap(const ScreenRect& a, const ScreenRect& b) {
     return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
 }
 
-class Layout : public ::testing::TestWithParam<Frame> {
+class Layout : public ::testing::TestWithParam<std::tuple<Frame, const char*>> {
 protected:
     Layout() : engine_(settings()) {
         Services::attach(world());
         input = &TestInputSource::install(world());
-        const ScreenArea area = screen_area(GetParam().width, GetParam().height);
+        const Frame& f = std::get<0>(GetParam());
+        const ScreenArea area = screen_area(f.width, f.height);
         Screen::set_size(area.width, area.height);
         screen = {{0, 0}, {static_cast<float>(area.width), static_cast<float>(area.height)}};
     }
@@ -116,7 +118,8 @@ protected:
 
 TEST_P(Layout, TheStartScreenTheHintAndBothToolArrangementsStayInSightAndApart) {
     LogCapture log;
-    world().extension<SceneManager>().load_file(fs::path(ZELK_SOURCE_DIR) / "content/scenes/level-01.json");
+    const fs::path scene = fs::path(ZELK_SOURCE_DIR) / "content/scenes" / (std::string(std::get<1>(GetParam())) + ".json");
+    world().extension<SceneManager>().load_file(scene);
     seconds(1.5f);
     ASSERT_TRUE(UIControl::inst);
 
@@ -166,10 +169,17 @@ TEST_P(Layout, TheStartScreenTheHintAndBothToolArrangementsStayInSightAndApart) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Layout,
-                         ::testing::Values(Frame{"phone_9x16", 1080, 1920}, Frame{"phone_9x20", 1080, 2400},
-                                           Frame{"phone_9x21", 1080, 2520}, Frame{"tablet_3x4", 1536, 2048},
-                                           Frame{"landscape_window", 1920, 1080}),
-                         [](const ::testing::TestParamInfo<Frame>& p) { return std::string(p.param.name); });
+                         ::testing::Combine(::testing::Values(Frame{"phone_9x16", 1080, 1920},
+                                                              Frame{"phone_9x20", 1080, 2400},
+                                                              Frame{"phone_9x21", 1080, 2520},
+                                                              Frame{"tablet_3x4", 1536, 2048},
+                                                              Frame{"landscape_window", 1920, 1080}),
+                                            ::testing::Values("level-01", "level-02", "level-03")),
+                         [](const auto& p) {
+                             std::string name = std::string(std::get<1>(p.param)) + "_" + std::get<0>(p.param).name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace zelk
