@@ -118,7 +118,8 @@ protected:
 
 TEST_P(Layout, TheStartScreenTheHintAndBothToolArrangementsStayInSightAndApart) {
     LogCapture log;
-    const fs::path scene = fs::path(ZELK_SOURCE_DIR) / "content/scenes" / (std::string(std::get<1>(GetParam())) + ".json");
+    const std::string level = std::get<1>(GetParam());
+    const fs::path scene = fs::path(ZELK_SOURCE_DIR) / "content/scenes" / (level + ".json");
     world().extension<SceneManager>().load_file(scene);
     seconds(1.5f);
     ASSERT_TRUE(UIControl::inst);
