@@ -118,8 +118,8 @@ protected:
 
 TEST_P(Layout, TheStartScreenTheHintAndBothToolArrangementsStayInSightAndApart) {
     LogCapture log;
-    const std::string level = std::get<1>(GetParam());
-    const fs::path scene = fs::path(ZELK_SOURCE_DIR) / "content/scenes" / (level + ".json");
+    const std::string file = std::string(std::get<1>(GetParam())) + ".json";
+    const fs::path scene = fs::path(ZELK_SOURCE_DIR) / "content/scenes" / file;
     world().extension<SceneManager>().load_file(scene);
     seconds(1.5f);
     ASSERT_TRUE(UIControl::inst);
