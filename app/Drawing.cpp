@@ -1,6 +1,7 @@
 #include "app/Drawing.h"
 
 #include "engine/core/Screen.h"
+#include "engine/ui/ScreenArea.h"
 #include "platform/gl/OffscreenContext.h"
 #include "platform/gl/Renderer.h"
 #include "platform/gl/Screenshot.h"
@@ -17,7 +18,8 @@ Drawing::~Drawing() {
 bool Drawing::draw(engine::World& world, int width, int height, std::string* error) {
     if (!renderer_) renderer_ = gl::Renderer::create(error);
     if (!renderer_) return false;
-    renderer_->render(world, width, height);
+    const engine::ScreenArea area = engine::screen_area(width, height);
+    renderer_->render(world, area.width, area.height, area.x, area.y);
     return true;
 }
 
@@ -26,7 +28,8 @@ bool Drawing::save_current(int width, int height, const std::filesystem::path& f
 }
 
 bool Drawing::screenshot_offscreen(engine::World& world, const std::filesystem::path& file, std::string* error) {
-    int w = engine::Screen::width(), h = engine::Screen::height();
+    int w = frame_width_ > 0 ? frame_width_ : engine::Screen::width();
+    int h = frame_height_ > 0 ? frame_height_ : engine::Screen::height();
     if (offscreen_ && (offscreen_->width() != w || offscreen_->height() != h)) {
         offscreen_->make_current();
         renderer_.reset();

@@ -11,7 +11,7 @@ const char* usage_text() {
            "  --level N              a scene run on its own plays as level number N (0 is the first)\n"
            "  --headless             no window, no sound device; fixed frame time (default 1/60 s)\n"
            "  --fixed-dt S           seconds per frame, 0.0001 to 1\n"
-           "  --screen WxH           screen size in pixels when headless (default 1080x2400)\n"
+           "  --screen WxH           frame or window size in pixels (default 1080x2400; landscape letterboxes)\n"
            "  --seed N               repeatable random numbers\n"
            "  --data-dir DIR         where the save file, preferences, log and event log live\n"
            "  --content DIR          the content folder (default: content)\n"

@@ -21,6 +21,7 @@
 #include "engine/services/SafeFile.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ScreenArea.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIRect.h"
 #include "game/LevelManager.h"
@@ -98,11 +99,15 @@ int run(const Options& o) {
     Engine engine(settings);
     World& world = engine.world();
     std::unique_ptr<platform::Window> window;
+    // --screen is the frame; a landscape one letterboxes the portrait game inside it.
+    const ScreenArea area = screen_area(o.screen_width, o.screen_height);
     if (headless) {
-        Screen::set_size(o.screen_width, o.screen_height);
+        Screen::set_size(area.width, area.height);
     } else {
         std::string error;
-        window = platform::Window::open({}, &error);
+        platform::WindowOptions wanted;
+        wanted.width = o.screen_width, wanted.height = o.screen_height;  // shrunk to fit the display
+        window = platform::Window::open(wanted, &error);
         if (!window) {
             std::fprintf(stderr, "zelk: %s (run with --headless where there is no display)\n", error.c_str());
             return 1;
@@ -134,6 +139,7 @@ int run(const Options& o) {
     }
 
     Drawing drawing;
+    if (headless) drawing.set_frame_size(o.screen_width, o.screen_height);
     std::optional<std::filesystem::path> pending_shot;  // with a window: taken after the frame's drawing
     auto shoot = [&](const std::filesystem::path& file) {
         if (window) {

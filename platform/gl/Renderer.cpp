@@ -168,7 +168,8 @@ struct Renderer::Impl {
     // Per camera.
     const Camera* camera = nullptr;
     Mat4 view_proj;
-    Vec4 viewport;
+    Vec4 viewport;  // framebuffer pixels
+    GLint origin_x = 0, origin_y = 0;  // the screen's lower-left corner in the framebuffer
     Vec3 light_dir{0, -1, 0}, light_color, ambient{1, 1, 1};
 
     ~Impl() {
@@ -795,7 +796,8 @@ struct Renderer::Impl {
     void draw_camera(const Camera& cam, const Scene& scene, float time) {
         camera = &cam;
         const Vec4 px = cam.pixel_rect();
-        const GLint x = static_cast<GLint>(std::lround(px.x)), y = static_cast<GLint>(std::lround(px.y));
+        const GLint x = static_cast<GLint>(std::lround(px.x)) + origin_x;
+        const GLint y = static_cast<GLint>(std::lround(px.y)) + origin_y;
         const GLsizei w = static_cast<GLsizei>(std::lround(px.z)), h = static_cast<GLsizei>(std::lround(px.w));
         if (w <= 0 || h <= 0) return;
         viewport = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)};
@@ -911,10 +913,16 @@ struct Renderer::Impl {
         ++stats.objects;
     }
 
-    void render(World& world, int width, int height) {
+    void render(World& world, int width, int height, int x, int y) {
         const auto started = std::chrono::steady_clock::now();
         stats = {};
         if (width <= 0 || height <= 0) return;
+        origin_x = x, origin_y = y;
+        if (x != 0 || y != 0) {  // letterboxed: the bars are black
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
         if (Screen::width() != width || Screen::height() != height) Screen::set_size(width, height);
         Scene scene;
         for (SceneObject* root : world.roots()) collect(*root, scene);
@@ -931,7 +939,7 @@ struct Renderer::Impl {
         }
         const float time = static_cast<float>(world.time());
         glDisable(GL_SCISSOR_TEST);
-        glViewport(0, 0, width, height);
+        glViewport(x, y, width, height);
         const auto cameras = Camera::all(world);
         if (cameras.empty()) {
             glClearColor(0, 0, 0, 1);
@@ -940,7 +948,7 @@ struct Renderer::Impl {
         for (Camera* cam : cameras) draw_camera(*cam, scene, time);
 
         glDisable(GL_SCISSOR_TEST);
-        glViewport(0, 0, width, height);
+        glViewport(x, y, width, height);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
@@ -949,7 +957,8 @@ struct Renderer::Impl {
         Mat4 ortho = Mat4::scale({2.0f / static_cast<float>(width), 2.0f / static_cast<float>(height), 1});
         ortho.m[12] = -1;
         ortho.m[13] = -1;
-        begin_flat(ortho, {0, 0, static_cast<float>(width), static_cast<float>(height)});
+        begin_flat(ortho,
+                   {static_cast<float>(x), static_cast<float>(y), static_cast<float>(width), static_cast<float>(height)});
         for (Canvas* canvas : Canvas::in_draw_order(world)) draw_interface_object(canvas->object(), true, *canvas);
         flush_flat();
         glDisable(GL_BLEND);
@@ -968,7 +977,7 @@ std::unique_ptr<Renderer> Renderer::create(std::string* error) {
 Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Renderer::~Renderer() = default;
 
-void Renderer::render(World& world, int width, int height) { impl_->render(world, width, height); }
+void Renderer::render(World& world, int width, int height, int x, int y) { impl_->render(world, width, height, x, y); }
 
 Renderer::Stats Renderer::stats() const { return impl_->stats; }
 

@@ -45,8 +45,9 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // One frame of `width` x `height` pixels, which is also the engine's screen size from then on.
-    void render(engine::World& world, int width, int height);
+    // One frame of `width` x `height` pixels, which is also the engine's screen size from then on,
+    // with its lower-left corner at (x, y) of the framebuffer; an offset one clears the rest black.
+    void render(engine::World& world, int width, int height, int x = 0, int y = 0);
     Stats stats() const;
 
 private:

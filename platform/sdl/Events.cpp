@@ -2,23 +2,30 @@
 
 #include "engine/core/Screen.h"
 #include "engine/services/App.h"
+#include "engine/ui/ScreenArea.h"
 
 namespace zelk::platform {
 
 using engine::InputEvent;
 using Type = engine::InputEvent::Type;
 
+namespace {
+// Drawable pixels (origin bottom left) to the game's screen inside its letterbox.
+engine::Vec2 drawable_to_screen(engine::Vec2 p, const Viewport& v) {
+    const engine::ScreenArea a = engine::screen_area(v.drawable_width, v.drawable_height);
+    return {p.x - static_cast<float>(a.x), p.y - static_cast<float>(a.y)};
+}
+engine::Vec2 finger_to_screen(float x, float y, const Viewport& v) {
+    const engine::Vec2 p{x * static_cast<float>(v.drawable_width), (1 - y) * static_cast<float>(v.drawable_height)};
+    return drawable_to_screen(p, v);
+}
+}  // namespace
+
 engine::Vec2 window_to_screen(float x, float y, const Viewport& v) {
     const float sx = static_cast<float>(v.drawable_width) / static_cast<float>(v.window_width);
     const float sy = static_cast<float>(v.drawable_height) / static_cast<float>(v.window_height);
-    return {(x + 0.5f) * sx, static_cast<float>(v.drawable_height) - (y + 0.5f) * sy};
+    return drawable_to_screen({(x + 0.5f) * sx, static_cast<float>(v.drawable_height) - (y + 0.5f) * sy}, v);
 }
-
-namespace {
-engine::Vec2 finger_to_screen(float x, float y, const Viewport& v) {
-    return {x * static_cast<float>(v.drawable_width), (1 - y) * static_cast<float>(v.drawable_height)};
-}
-}  // namespace
 
 void EventTranslator::release_all(std::vector<InputEvent>& out) {
     if (owner_ != Owner::None) out.push_back({Type::Release, {}});
@@ -96,7 +103,8 @@ std::optional<Key> EventTranslator::translate(const SDL_Event& e, const Viewport
 
 void EventRouter::refresh_viewport() {
     if (measure) viewport_ = measure();
-    engine::Screen::set_size(viewport_.drawable_width, viewport_.drawable_height);
+    const engine::ScreenArea a = engine::screen_area(viewport_.drawable_width, viewport_.drawable_height);
+    engine::Screen::set_size(a.width, a.height);
 }
 
 void EventRouter::handle(const SDL_Event& e, std::vector<InputEvent>& out) {

@@ -17,7 +17,8 @@ struct Viewport {
     int drawable_width = 1, drawable_height = 1;
 };
 
-// Window points (origin top left) to drawable pixels (origin bottom left), at the point's centre.
+// Window points (origin top left) to the game's screen pixels (origin bottom left), at the point's
+// centre: drawable pixels less the letterbox (engine/ui/ScreenArea.h); points in a bar fall outside.
 engine::Vec2 window_to_screen(float x, float y, const Viewport& v);
 
 // The left button or one finger is the primary pointer, whichever went down first; further fingers
@@ -45,7 +46,7 @@ public:
     std::function<Viewport()> measure;
     std::function<void(Key)> on_key;
 
-    void refresh_viewport();  // measures, then sets engine::Screen to the drawable size
+    void refresh_viewport();  // measures, then sets engine::Screen to the letterboxed drawable
     const Viewport& viewport() const { return viewport_; }
 
     void handle(const SDL_Event& e, std::vector<engine::InputEvent>& out);

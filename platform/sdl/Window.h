@@ -56,8 +56,8 @@ public:
 
     // Handles this frame's SDL events: pointer, secondary and back go to the world's input (through
     // an SdlInputSource installed at the first pump; once the world's source is replaced, by a
-    // script player say, they are dropped), a resize sets engine::Screen to the drawable size,
-    // closing asks App::quit(), F12 / F3 go to the key handler.
+    // script player say, they are dropped), a resize sets engine::Screen to the game's area of the
+    // drawable (letterboxed when landscape), closing asks App::quit(), F12 / F3 go to the key handler.
     void pump(engine::World& world);
     void on_key(std::function<void(Key)> handler);
 

@@ -189,6 +189,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, GlScanner,
                                            ScannerCase{"Off", false, false, true, true}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// A landscape frame shows the game in a centred strip: cameras, the scanner square and the
+// interface all keep to it, and the bars stay black.
+TEST_F(GlRender, AnOffsetScreenDrawsOnlyInsideItsStrip) {
+    constexpr int x0 = 30, w = 48;
+    camera();
+    light();
+    Material& inside = body("cube", {0, 0, -2}, {20, 20, 1}, Color::red());
+    Material& outside = body("cube", {0, 0, 2}, {20, 20, 1}, Color::blue());
+    for (auto [m, show] : {std::pair{&inside, 1.0f}, std::pair{&outside, 0.0f}}) {
+        m->set_float("Boolean_75dcc94078014cfa9d9ac85bcabcd4db", show);
+        m->set_float("Boolean_7d29c34adc67484297a8586a55ee6fb3", 1);
+        m->set_vector("Vector4_2ba1a6ab5c8f4f38a24027a4e875b827", Vec4{0, 0, 0.5f, 1});
+    }
+    Canvas& ui = canvas();
+    ui.referenceResolution = {w, H};
+    widget(ui, {0, 0.9f}, {1, 1}).object().add_component<Image>().color = Color::green();
+    renderer_->render(world_, w, H, x0, 0);
+    pixels_ = context_->read_pixels();
+    for (int y : {5, H / 2, H - 5}) {
+        EXPECT_TRUE(black(at(x0 - 3, y))) << "left bar at " << y;
+        EXPECT_TRUE(black(at(x0 + w + 3, y))) << "right bar at " << y;
+    }
+    EXPECT_TRUE(red(at(x0 + w / 4, H / 3))) << "the square is the strip's left half";
+    EXPECT_TRUE(blue(at(x0 + w * 3 / 4, H / 3)));
+    EXPECT_TRUE(green(at(x0 + 2, H - 5)) && green(at(x0 + w - 3, H - 5))) << "the interface spans the strip";
+}
+
 TEST_F(GlRender, FillColoursTheModelFromTheBottomUp) {
     camera();
     light();

@@ -137,6 +137,22 @@ TEST(SdlEvents, WithoutDpiScalePointsArePixels) {
     EXPECT_EQ(window_to_screen(99, 199, plain), (engine::Vec2{99.5f, 0.5f}));
 }
 
+TEST(SdlEvents, ALandscapeWindowMapsPointsIntoTheLetterboxedScreen) {
+    // 1920x1080 shows the game in the middle 810 pixels, from x = 555.
+    const Viewport wide{960, 540, 1920, 1080};
+    EXPECT_EQ(window_to_screen(277.25f, 269.75f, wide), (engine::Vec2{0.5f, 539.5f}));
+    EXPECT_EQ(window_to_screen(682.25f, 0, wide), (engine::Vec2{810.5f, 1079}));  // just past the right edge
+    EXPECT_EQ(window_to_screen(0, 0, wide), (engine::Vec2{-554, 1079}));          // in the left bar: off the screen
+    EventTranslator translator;
+    std::vector<InputEvent> out;
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.x = 0.5f;
+    finger.tfinger.y = 0.5f;
+    translator.translate(finger, wide, out);
+    EXPECT_EQ(out, (std::vector<InputEvent>{press(405, 540)}));
+}
+
 TEST(SdlEvents, AppKeysAreReturnedNotInput) {
     EventTranslator translator;
     std::vector<InputEvent> out;
@@ -168,6 +184,11 @@ TEST_F(SdlRouter, ResizeSetsTheScreenToTheDrawableSize) {
     // Later positions use the new scale.
     router.handle(mouse_button(true, SDL_BUTTON_LEFT, 0, 0), out);
     EXPECT_EQ(out, (std::vector<InputEvent>{press(1, 1199)}));
+    // Turned landscape, the game keeps a portrait screen.
+    now = {1200, 600, 2400, 1200};
+    router.handle(window_event(SDL_WINDOWEVENT_SIZE_CHANGED), out);
+    EXPECT_EQ(engine::Screen::width(), 900);
+    EXPECT_EQ(engine::Screen::height(), 1200);
 }
 
 TEST_F(SdlRouter, ClosingAsksToQuitAndKeysReachTheHandler) {
