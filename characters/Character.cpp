@@ -138,9 +138,15 @@ Routine Character::SetUp() {
         in->SetCharacter(this);
         PrepareAnimator(*in);
         in->EnableZappableColliders(isExposedAlien);
+        // An exposed alien is seen the same inside the scanner frame and out of it: its surfaces
+        // stop following the scanner, or they would vanish inside the frame.
         if (isExposedAlien)
             for (const Ref<ScanMaterial>& s : in->scanMaterials)
-                if (s) s->SetShowOnScan(false);
+                if (s) {
+                    s->SetShowOnScan(false);
+                    s->OnScannerUpdate(false, {});
+                    s->set_enabled(false);
+                }
         if (in->alienWeaponry) in->alienWeaponry->set_active(drawn);
     }
     if (CharacterBody* out = myOutside.get()) {
