@@ -263,6 +263,8 @@ Routine Character::ZapAnimationCR() {
     }
 
     if (isEnemy && GameControl::inst) GameControl::inst->LevelMoney += 20;
+    // The hit lands: a short jolt of the view, whoever was hit.
+    if (LevelControl* level = GameControl::CurrentLevel()) level->CameraShake(kZapShakeSeconds);
 
     bool showInside = true;
     Quat startRotation;

@@ -223,6 +223,7 @@ TEST_F(CharacterTest, AZappedAlienFlickersLiesInItsDeathPoseAndVanishesInAPuff) 
     EXPECT_TRUE(a.IsDead());
     EXPECT_FALSE(a.IsZappable());
     EXPECT_EQ(game->LevelMoney, 20);
+    EXPECT_FLOAT_EQ(level->shake_duration(), Character::kZapShakeSeconds) << "a zap shakes the view";
     EXPECT_EQ(anim_of(a), Anim::Electrify);
     EXPECT_TRUE(inside_in_plain_view(a)) << "first pulse";
     frames(16);
