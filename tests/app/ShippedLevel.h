@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,7 +26,9 @@ class ShippedLevel {
 public:
     static std::filesystem::path content() { return std::filesystem::path(ZELK_SOURCE_DIR) / "content"; }
 
-    ShippedLevel(const std::string& scene, int width = 1080, int height = 2400) {
+    // `before_load` runs once the engine exists (to set preferences, say).
+    explicit ShippedLevel(const std::string& scene, int width = 1080, int height = 2400,
+                          const std::function<void()>& before_load = {}) {
         engine::Services::reset();
         engine::Assets::set_root(content());
         engine::EngineSettings settings;
@@ -36,6 +39,7 @@ public:
         engine::Services::attach(world());
         engine::Screen::set_size(width, height);
         input = &engine::TestInputSource::install(world());
+        if (before_load) before_load();
         world().extension<engine::SceneManager>().load_file(content() / scene);
         frames(90);  // the characters are set up by now
     }
