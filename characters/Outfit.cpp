@@ -1,5 +1,7 @@
 #include "characters/Outfit.h"
 
+#include <memory>
+
 #include "characters/Character.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Rigidbody.h"
@@ -23,8 +25,12 @@ void Outfit::reflect(Fields<Outfit>& f) {
         .field("coatColour", &Outfit::coatColour)
         .field("body", &Outfit::body)
         .field("face", &Outfit::face)
-        .field("wardrobe", &Outfit::wardrobe)
-        .field("hand", &Outfit::hand);
+        .field("hand", &Outfit::hand)
+        .field("bodyModel", &Outfit::bodyModel)
+        .field("headwearModels", &Outfit::headwearModels)
+        .field("glassesModel", &Outfit::glassesModel)
+        .field("coatModel", &Outfit::coatModel)
+        .field("skirtModel", &Outfit::skirtModel);
 }
 ZELK_REGISTER(Outfit)
 
@@ -58,43 +64,74 @@ void set_slot(Renderer& r, size_t slot, const AssetRef<Material>& m) {
     if (m && slot < r.material_count()) r.set_shared_material(slot, m);
 }
 
-// Shows the item named `name` below `parent` exactly when `worn`, coloured `colour` when given.
-SceneObject* show_item(SceneObject* parent, const char* name, bool worn, const AssetRef<Material>& colour) {
-    if (!parent || !*name) return nullptr;
-    SceneObject* item = parent->find_child(name);
-    if (!item) return nullptr;
-    item->set_active(worn);
-    if (worn)
-        if (auto* r = item->get_component<BodyRenderer>()) set_slot(*r, 0, colour);
-    return item;
+// One made model per set of inputs; the inputs are kept so a model is never matched to a freed one.
+struct Made {
+    std::vector<std::shared_ptr<const Mesh>> inputs;
+    std::shared_ptr<const Mesh> mesh;
+};
+std::vector<Made>& made_models() {
+    static std::vector<Made> made;
+    return made;
 }
 
 }  // namespace
+
+AssetRef<Mesh> Outfit::Compose(const AssetRef<Mesh>& base, const std::vector<std::pair<AssetRef<Mesh>, int>>& items) {
+    if (!base) return base;
+    std::vector<std::shared_ptr<const Mesh>> inputs{base.shared()};
+    std::string name = base.name();
+    for (const auto& [model, slot] : items)
+        if (model) {
+            inputs.push_back(model.shared());
+            name += "+" + model.name() + "@" + std::to_string(slot);
+        }
+    if (inputs.size() == 1) return base;
+    for (const Made& m : made_models())
+        if (m.inputs == inputs) return AssetRef<Mesh>(m.mesh);
+
+    auto mesh = std::make_shared<Mesh>();
+    mesh->set_name(name);
+    mesh->parts = base->parts;
+    for (const auto& [model, slot] : items)
+        if (model)
+            for (MeshPart part : model->parts) {
+                part.material += slot;
+                mesh->parts.push_back(std::move(part));
+            }
+    mesh->recalculate_bounds();
+    made_models().push_back({std::move(inputs), mesh});
+    return AssetRef<Mesh>(std::shared_ptr<const Mesh>(mesh));
+}
 
 void Outfit::awake() { Apply(); }
 
 void Outfit::Apply() {
     if (body) {
-        set_slot(*body, 0, top);
-        set_slot(*body, 1, bottom);
-        set_slot(*body, 2, skin);
-        set_slot(*body, 3, shoes);
+        std::vector<std::pair<AssetRef<Mesh>, int>> worn;
+        const size_t h = static_cast<size_t>(headwear);
+        if (h > 0 && h <= headwearModels.size()) worn.emplace_back(headwearModels[h - 1], HeadColour);
+        if (glasses) worn.emplace_back(glassesModel, Lenses);
+        if (coat) worn.emplace_back(coatModel, CoatColour);
+        if (skirt) worn.emplace_back(skirtModel, Bottom);
+        if (!bodyModel) bodyModel = body->mesh;
+        body->mesh = Compose(bodyModel, worn);
+        set_slot(*body, Top, top);
+        set_slot(*body, Bottom, bottom);
+        set_slot(*body, Skin, skin);
+        set_slot(*body, Shoes, shoes);
+        set_slot(*body, HeadColour, headColour);
+        set_slot(*body, CoatColour, coatColour);
     }
-    if (face) set_slot(*face, 2, skin);
-
-    static constexpr Headwear kHeadwear[] = {Headwear::ShortHair, Headwear::LongHair, Headwear::Bun, Headwear::Cap,
-                                             Headwear::Hat};
-    for (Headwear h : kHeadwear) show_item(wardrobe.get(), ItemName(h), h == headwear, headColour);
-    show_item(wardrobe.get(), "Glasses", glasses, {});
-    show_item(wardrobe.get(), "Coat", coat, coatColour);
-    show_item(wardrobe.get(), "Skirt", skirt, bottom);
+    if (face) set_slot(*face, Skin, skin);
 
     // The held object is the character's: it drops it when zapped or scared.
     Character* character = object().get_component<Character>();
     static constexpr Held kHeld[] = {Held::Phone, Held::Coffee, Held::Ball, Held::Book, Held::Briefcase};
     for (Held h : kHeld) {
-        SceneObject* item = show_item(hand.get(), ItemName(h), h == held, {});
-        if (item && h == held && character) character->heldObjectRB = item->get_component<Rigidbody>();
+        SceneObject* item = hand ? hand->find_child(ItemName(h)) : nullptr;
+        if (!item) continue;
+        item->set_active(h == held);
+        if (h == held && character) character->heldObjectRB = item->get_component<Rigidbody>();
     }
     if (held == Held::Nothing && character && character->heldObjectRB && hand &&
         character->heldObjectRB->object().is_child_of(*hand))

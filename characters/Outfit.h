@@ -3,17 +3,19 @@
 // the scanner tells them apart: a level either authors each look or lets the crowd's `Wardrobe`
 // draw it from its seed.
 //
-// The person template carries every wearable item as an object of its own (a body renderer posed by
-// the outside skeleton) and every held object in the hand; an outfit shows the chosen ones, hides
-// the rest, colours the body and hands the held object to its character.
+// The body is one model: the person's parts and those of the worn items, so a person costs the
+// scanner and the renderer one body however it is dressed. The hand carries every held object; an
+// outfit shows the chosen one, hides the rest and hands it to its character.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/assets/Asset.h"
 #include "engine/reflect/Reflect.h"
 #include "engine/render/BodyRenderer.h"
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 
 namespace zelk {
@@ -22,7 +24,7 @@ class Outfit : public engine::Behaviour {
 public:
     ZELK_COMPONENT(Outfit)
 
-    // Item objects below `wardrobe` and `hand` bear these names.
+    // Held objects below `hand` bear these names.
     enum class Headwear { None, ShortHair, LongHair, Bun, Cap, Hat };
     enum class Held { Nothing, Phone, Coffee, Ball, Book, Briefcase };
 
@@ -36,16 +38,24 @@ public:
     engine::AssetRef<engine::Material> headColour;  // hair, cap or hat
     engine::AssetRef<engine::Material> coatColour;
 
-    engine::Ref<engine::BodyRenderer> body;  // slots: top, bottom, skin, shoes
+    // The body's slots, in this order; skirts take the bottom's.
+    enum Slot { Top, Bottom, Skin, Shoes, HeadColour, Lenses, CoatColour, SlotCount };
+
+    engine::Ref<engine::BodyRenderer> body;
     engine::Ref<engine::MeshRenderer> face;  // slot 2: skin
-    engine::Ref<engine::SceneObject> wardrobe;
     engine::Ref<engine::SceneObject> hand;
+    engine::AssetRef<engine::Mesh> bodyModel;
+    std::vector<engine::AssetRef<engine::Mesh>> headwearModels;  // ShortHair, LongHair, Bun, Cap, Hat
+    engine::AssetRef<engine::Mesh> glassesModel, coatModel, skirtModel;
 
     // Shows what the fields say; safe to call again after they change.
     void Apply();
 
     static const char* ItemName(Headwear h);
     static const char* ItemName(Held h);
+    // The body model with these items on; the same for equal inputs, made once.
+    static engine::AssetRef<engine::Mesh> Compose(const engine::AssetRef<engine::Mesh>& base,
+                                                  const std::vector<std::pair<engine::AssetRef<engine::Mesh>, int>>& items);
 
 protected:
     void awake() override;

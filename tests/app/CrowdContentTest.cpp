@@ -14,6 +14,7 @@
 #include "characters/PlayerCharacter.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/render/BodyRenderer.h"
 #include "engine/render/Renderer.h"
 #include "game/LevelControl.h"
 #include "tests/app/ShippedLevel.h"
@@ -25,15 +26,24 @@ using test::kShippedLevels;
 using test::ShippedLevel;
 
 // What the player sees of a character's outside: every shown surface below its outside body as
-// "object:slot=material". The face's eyes and mouth follow expressions and blinks, alike for
-// everyone, so only its skin counts.
+// "object:slot=material", and each item its body model is made of. The face's eyes and mouth
+// follow expressions and blinks, alike for everyone, so only its skin counts; a body slot counts
+// when some part of the model draws with it.
 std::set<std::string> looks_of(const Character& c) {
     std::set<std::string> out;
     if (!c.myOutside) return out;
     for (engine::Renderer* r : c.myOutside->object().get_components_in_children<engine::Renderer>()) {
         const std::string& name = r->object().name();
+        std::set<size_t> used;
+        if (auto* body = dynamic_cast<engine::BodyRenderer*>(r); body && body->mesh) {
+            for (const engine::MeshPart& part : body->mesh->parts) used.insert(static_cast<size_t>(part.material));
+            const std::string model = body->mesh.name();
+            for (size_t at = model.find('+'); at != std::string::npos; at = model.find('+', at + 1))
+                out.insert(name + " wears " + model.substr(at + 1, model.find('+', at + 1) - at - 1));
+        }
         for (size_t i = 0; i < r->sharedMaterials.size(); ++i) {
             if (name == "Face" && i < 2) continue;
+            if (!used.empty() && !used.count(i)) continue;
             out.insert(name + ":" + std::to_string(i) + "=" + r->sharedMaterials[i].name());
         }
     }

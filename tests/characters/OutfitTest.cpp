@@ -25,44 +25,67 @@ AssetRef<Material> material(const std::string& name) {
     return AssetRef<Material>(std::shared_ptr<const Material>(m));
 }
 
+// A model of one part on `bone`, drawn with slot 0.
+AssetRef<engine::Mesh> model(const std::string& name, const std::string& bone) {
+    auto m = std::make_shared<engine::Mesh>();
+    m->set_name(name);
+    engine::MeshPart part;
+    part.bone = bone;
+    m->parts.push_back(part);
+    return AssetRef<engine::Mesh>(std::shared_ptr<const engine::Mesh>(m));
+}
+
 class OutfitTest : public GameFixture {
 protected:
-    // A person with every wearable and held item, built like the person template.
+    // A person built like the person template: a body, the item models and every held object.
     Outfit& person(const std::string& name, SceneObject* parent) {
+        static const AssetRef<engine::Mesh> base = model("person", "Hips");
+        static const std::vector<AssetRef<engine::Mesh>> heads = {
+            model("short", "Head"), model("long", "Head"), model("bun", "Head"), model("cap", "Head"),
+            model("hat", "Head")};
+        static const AssetRef<engine::Mesh> specs = model("glasses", "Head"), coat = model("coat", "Chest"),
+                                            skirt = model("skirt", "Hips");
         SceneObject& root = world().create(name, parent);
         root.add_component<Character>();
         SceneObject& outside = world().create("Outside", &root);
         auto& body = outside.add_component<engine::BodyRenderer>();
-        body.sharedMaterials.assign(4, material("plain"));
-        SceneObject& wardrobe = world().create("Wardrobe", &outside);
-        for (const char* item : {"ShortHair", "LongHair", "Bun", "Cap", "Hat", "Glasses", "Coat", "Skirt"})
-            world().create(item, &wardrobe).add_component<engine::BodyRenderer>().sharedMaterials = {material("plain")};
+        body.mesh = base;
+        body.sharedMaterials.assign(Outfit::SlotCount, material("plain"));
         SceneObject& hand = world().create("Hand.R", &outside);
         for (const char* item : {"Phone", "Coffee", "Ball", "Book", "Briefcase"})
             world().create(item, &hand).add_component<engine::Rigidbody>();
         Outfit& o = root.add_component<Outfit>();
         o.body = &body;
-        o.wardrobe = &wardrobe;
         o.hand = &hand;
+        o.headwearModels = heads;
+        o.glassesModel = specs;
+        o.coatModel = coat;
+        o.skirtModel = skirt;
+        o.Apply();
         return o;
     }
-    static std::vector<std::string> shown(const Outfit& o) {
+    static std::vector<std::string> held(const Outfit& o) {
         std::vector<std::string> out;
-        for (SceneObject* parent : {o.wardrobe.get(), o.hand.get()})
-            for (SceneObject* c : parent->children())
-                if (c->active_self()) out.push_back(c->name());
+        for (SceneObject* c : o.hand->children())
+            if (c->active_self()) out.push_back(c->name());
+        return out;
+    }
+    // The body's parts as "model part bone:slot".
+    static std::vector<std::string> parts(const Outfit& o) {
+        std::vector<std::string> out;
+        for (const engine::MeshPart& p : o.body->mesh->parts) out.push_back(p.bone + ":" + std::to_string(p.material));
         return out;
     }
     // Everything a look decides, as text.
     static std::string look(const Outfit& o) {
-        std::string s;
+        std::string s = o.body->mesh.name() + ",";
         for (const auto& m : o.body->sharedMaterials) s += m.name() + ",";
-        for (const std::string& item : shown(o)) s += item + ",";
-        return s + o.headColour.name() + "," + o.coatColour.name();
+        for (const std::string& item : held(o)) s += item + ",";
+        return s;
     }
 };
 
-TEST_F(OutfitTest, AnAuthoredLookShowsItsItemsAndHandsOverItsHeldObject) {
+TEST_F(OutfitTest, AnAuthoredLookBuildsItsBodyModelAndHandsOverItsHeldObject) {
     Outfit& o = person("Person", nullptr);
     o.headwear = Outfit::Headwear::Hat;
     o.glasses = true;
@@ -73,21 +96,32 @@ TEST_F(OutfitTest, AnAuthoredLookShowsItsItemsAndHandsOverItsHeldObject) {
     o.coatColour = material("trench");
     o.Apply();
 
-    EXPECT_EQ(shown(o), (std::vector<std::string>{"Hat", "Glasses", "Coat", "Book"}));
-    EXPECT_EQ(o.body->sharedMaterials[0].name(), "red");
-    EXPECT_EQ(o.body->sharedMaterials[1].name(), "plain");  // no bottom authored: left as it was
-    EXPECT_EQ(o.wardrobe->find_child("Hat")->get_component<engine::BodyRenderer>()->sharedMaterials[0].name(), "black");
-    EXPECT_EQ(o.wardrobe->find_child("Coat")->get_component<engine::BodyRenderer>()->sharedMaterials[0].name(), "trench");
+    // The person's part, then each item's drawn with its own slot.
+    EXPECT_EQ(parts(o), (std::vector<std::string>{"Hips:0", "Head:4", "Head:5", "Chest:6"}));
+    EXPECT_EQ(o.body->sharedMaterials[Outfit::Top].name(), "red");
+    EXPECT_EQ(o.body->sharedMaterials[Outfit::Bottom].name(), "plain");  // no bottom authored: left as it was
+    EXPECT_EQ(o.body->sharedMaterials[Outfit::HeadColour].name(), "black");
+    EXPECT_EQ(o.body->sharedMaterials[Outfit::CoatColour].name(), "trench");
+    EXPECT_EQ(held(o), (std::vector<std::string>{"Book"}));
     Character* c = o.object().get_component<Character>();
     ASSERT_TRUE(c->heldObjectRB);
     EXPECT_EQ(c->heldObjectRB->object().name(), "Book");
 
-    // Changed to empty hands and no headwear: nothing stays behind.
+    // Undressed to the bare person with empty hands: nothing stays behind.
+    const AssetRef<engine::Mesh> dressed = o.body->mesh;
     o.held = Outfit::Held::Nothing;
     o.headwear = Outfit::Headwear::None;
+    o.glasses = o.coat = false;
     o.Apply();
-    EXPECT_EQ(shown(o), (std::vector<std::string>{"Glasses", "Coat"}));
+    EXPECT_EQ(parts(o), (std::vector<std::string>{"Hips:0"}));
+    EXPECT_TRUE(held(o).empty());
     EXPECT_FALSE(c->heldObjectRB);
+
+    // The same items again give the very model made before.
+    o.headwear = Outfit::Headwear::Hat;
+    o.glasses = o.coat = true;
+    o.Apply();
+    EXPECT_EQ(o.body->mesh, dressed);
 }
 
 TEST_F(OutfitTest, TheWardrobeDrawsTheSameLooksFromTheSameSeedAndLeavesAuthoredOnesAlone) {
@@ -113,7 +147,7 @@ TEST_F(OutfitTest, TheWardrobeDrawsTheSameLooksFromTheSameSeedAndLeavesAuthoredO
     const std::vector<std::string> first = dress(5);
     EXPECT_EQ(first, dress(5));
     EXPECT_NE(first, dress(6));
-    EXPECT_EQ(first[3], "plain,plain,plain,plain,Cap,,");  // as authored, untouched by the draws
+    EXPECT_EQ(first[3], "person+cap@4,plain,plain,plain,plain,plain,plain,plain,");  // as authored
     // Several different looks, not one repeated.
     std::vector<std::string> distinct = first;
     std::sort(distinct.begin(), distinct.end());
