@@ -139,9 +139,15 @@ Routine Character::SetUp() {
         in->SetCharacter(this);
         PrepareAnimator(*in);
         in->EnableZappableColliders(isExposedAlien);
+        // An exposed alien is seen the same inside the scanner frame and out of it: its surfaces
+        // stop following the scanner, or they would vanish inside the frame.
         if (isExposedAlien)
             for (const Ref<ScanMaterial>& s : in->scanMaterials)
-                if (s) s->SetShowOnScan(false);
+                if (s) {
+                    s->SetShowOnScan(false);
+                    s->OnScannerUpdate(false, {});
+                    s->set_enabled(false);
+                }
         if (in->alienWeaponry) in->alienWeaponry->set_active(drawn);
     }
     if (CharacterBody* out = myOutside.get()) {
@@ -258,6 +264,8 @@ Routine Character::ZapAnimationCR() {
     }
 
     if (isEnemy && GameControl::inst) GameControl::inst->LevelMoney = saturating_add(GameControl::inst->LevelMoney, 20);
+    // The hit lands: a short jolt of the view, whoever was hit.
+    if (LevelControl* level = GameControl::CurrentLevel()) level->CameraShake(kZapShakeSeconds);
 
     bool showInside = true;
     Quat startRotation;

@@ -70,6 +70,8 @@ public:
     static inline const int kStayDown = engine::Animator::string_to_hash("Stay Down");
     static inline const int kForceRun = engine::Animator::string_to_hash("Force Run");
 
+    static constexpr float kZapShakeSeconds = 0.25f;
+
     float animSpeedMultiplier = 1;
     bool forceRunAnimation = false;
     bool isEnemy = false;

@@ -14,6 +14,7 @@
 #include "engine/math/Random.h"
 #include "engine/services/Log.h"
 #include "engine/services/Prefs.h"
+#include "engine/ui/Button.h"
 #include "game/GameControl.h"
 
 namespace zelk {
@@ -64,6 +65,7 @@ void AudioManager::reflect(Fields<AudioManager>& f) {
     f.field("scifiExplosion", &AudioManager::scifiExplosion);
     f.field("teleport", &AudioManager::teleport);
     f.field("coinOpenSFX", &AudioManager::coinOpenSFX);
+    f.field("buttonClickSFX", &AudioManager::buttonClickSFX);
 }
 ZELK_REGISTER(AudioManager)
 
@@ -103,9 +105,14 @@ void AudioManager::awake() {
         PlayAudio();
     else
         StopAudio();
+
+    clickListener = Button::add_any_click_listener([](Button&) {
+        if (inst && inst->buttonClickSFX.audioClip) PlaySingleSound(inst->buttonClickSFX, false);
+    });
 }
 
 void AudioManager::on_destroy() {
+    if (clickListener) Button::remove_any_click_listener(clickListener);
     if (inst.get() == this) inst = nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/reflect/Reflect.h"
+#include "engine/ui/Listeners.h"
 
 namespace zelk {
 
@@ -57,6 +58,7 @@ public:
     AudioClipInfo scifiExplosion;
     AudioClipInfo teleport;
     AudioClipInfo coinOpenSFX;
+    AudioClipInfo buttonClickSFX;  // every button's click
 
     // The static operations act on inst and do nothing while there is none. A null record or
     // list is reported (warning and analytics error) and plays nothing.
@@ -82,6 +84,7 @@ protected:
     void on_destroy() override;
 
 private:
+    engine::ListenerId clickListener = 0;
     // Plays a record picked from a list, then starts the cooldown of every other record.
     void PlayFromList(std::vector<AudioClipInfo>& audioList, size_t index, float pitch);
     void PlayOneShot(const AudioClipInfo& audio, float pitch);

@@ -1,8 +1,10 @@
 #include "publisher/DNKavoManager.h"
 
+#include "engine/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Singleton.h"
 #include "engine/core/World.h"
+#include "engine/services/Prefs.h"
 
 namespace zelk {
 
@@ -10,7 +12,7 @@ using namespace engine;
 
 Ref<DNKavoManager> DNKavoManager::instance;
 
-void DNKavoManager::reflect(Fields<DNKavoManager>&) {}
+void DNKavoManager::reflect(Fields<DNKavoManager>& f) { f.field("BGM", &DNKavoManager::BGM); }
 ZELK_REGISTER(DNKavoManager)
 
 void DNKavoManager::awake() {
@@ -18,6 +20,12 @@ void DNKavoManager::awake() {
 }
 
 // The publisher bridge's channel query will answer these; offline there is no channel.
+void DNKavoManager::start() { SetAudio(); }
+
+void DNKavoManager::SetAudio() {
+    if (BGM) BGM->set_enabled((Engine::exists() ? prefs().get_int("Sound", 1) : 1) == 1);
+}
+
 bool DNKavoManager::GetChannel() { return false; }
 bool DNKavoManager::GetChannel(std::string_view) { return false; }
 

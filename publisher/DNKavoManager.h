@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/reflect/Reflect.h"
 
 namespace engine {
@@ -17,6 +18,11 @@ public:
     ZELK_COMPONENT(DNKavoManager)
 
     static engine::Ref<DNKavoManager> instance;
+
+    engine::Ref<engine::AudioSource> BGM;  // the background music
+
+    // Music on exactly when the stored preference "Sound" is 1.
+    void SetAudio();
 
     // Channel tests: equals "sucai" or "common"; contains `channel`.
     static bool GetChannel();
@@ -35,6 +41,7 @@ public:
 
 protected:
     void awake() override;
+    void start() override;
 };
 
 }  // namespace zelk

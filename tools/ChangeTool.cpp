@@ -14,6 +14,7 @@
 #include "engine/services/Log.h"
 #include "game/GameControl.h"
 #include "game/LevelControl.h"
+#include "presentation/AudioManager.h"
 #include "tools/RayGun.h"
 #include "tools/Scanner.h"
 
@@ -152,6 +153,9 @@ void ChangeTool::InstallGunSkin(LevelControl& level) {
 }
 
 Routine ChangeTool::SwapTools(bool scanOut) {
+    // The changer is the button the player presses most: it clicks like every other one.
+    if (AudioManager::inst && AudioManager::inst->buttonClickSFX.audioClip)
+        AudioManager::PlaySingleSound(AudioManager::inst->buttonClickSFX, false);
     LevelControl* level = GameControl::CurrentLevel();
     // In an action level only the gun ever moves.
     const Ref<SceneObject> scanner = level && !level->isActionLevel ? object_of(level->levelScanner) : nullptr;

@@ -89,6 +89,20 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CharacterSetUp,
                                            SetUpCase{"Infected", false, true, false, Character::Anim::Idle, 1}),
                          [](const ::testing::TestParamInfo<SetUpCase>& p) { return std::string(p.param.name); });
 
+// Its surfaces stop following the scanner: inside the frame it looks as it does outside.
+TEST_F(CharacterTest, AnExposedAlienStaysInSightInsideTheScannerFrame) {
+    Character& c = make_character("Bold", {}, 0, true);
+    c.isExposedAlien = true;
+    settle();
+    engine::Renderer* skin = c.inside()->scanMaterials[0]->driven_renderer();
+    ASSERT_NE(skin, nullptr);
+    GameControl::SetScannerBounds({0.2f, 0.2f, 0.8f, 0.8f});
+    frames(1);
+    ASSERT_GT(skin->material_count(), 0u);
+    EXPECT_EQ(skin->material(0)->get_int(ScanMaterial::kScannerOn), 0);
+    EXPECT_EQ(skin->material(0)->get_int(ScanMaterial::kShowInSquare), 0);
+}
+
 TEST_F(CharacterTest, WaitsForALevelBeforeSettingUp) {
     world().destroy(level->object());
     frames(1);
@@ -209,6 +223,7 @@ TEST_F(CharacterTest, AZappedAlienFlickersLiesInItsDeathPoseAndVanishesInAPuff) 
     EXPECT_TRUE(a.IsDead());
     EXPECT_FALSE(a.IsZappable());
     EXPECT_EQ(game->LevelMoney, 20);
+    EXPECT_FLOAT_EQ(level->shake_duration(), Character::kZapShakeSeconds) << "a zap shakes the view";
     EXPECT_EQ(anim_of(a), Anim::Electrify);
     EXPECT_TRUE(inside_in_plain_view(a)) << "first pulse";
     frames(16);

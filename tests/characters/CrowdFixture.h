@@ -42,7 +42,8 @@ protected:
         anim.controller = body_controller();
         body.anim = &anim;
         engine::SceneObject& skin = world().create("Skin", &root);
-        skin.add_component<engine::MeshRenderer>();
+        static const engine::AssetRef<engine::Material> plain(std::make_shared<const engine::Material>());
+        skin.add_component<engine::MeshRenderer>().sharedMaterials = {plain};
         ScanMaterial& scan = skin.add_component<ScanMaterial>();
         scan.SetShowOnScan(inside);
         body.scanMaterials = {&scan};

@@ -359,7 +359,7 @@ TEST_F(Audio, TheTemplateFillsEverySlotWithASoundThatLoadsAndLoopsWhereItMust) {
         EXPECT_GT(slot.defaultVolume, 0) << field.name;
         EXPECT_LE(slot.defaultVolume, 1) << field.name;
     }
-    EXPECT_EQ(slots, 13);
+    EXPECT_EQ(slots, 14);  // the thirteen effects and the button click
 
     // Loops must not click where they wrap around.
     for (const AudioClipInfo* loop : {&m->scanLoopSFX, &m->sparkingLoopSFX}) {

@@ -1,0 +1,74 @@
+#pragma once
+// A shipped level played in process on the shipped content, headless, with a data folder of its
+// own: load it, press start and wait until the first play mode.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/assets/Assets.h"
+#include "engine/camera/Camera.h"
+#include "engine/content/SceneManager.h"
+#include "engine/core/Screen.h"
+#include "engine/external/Services.h"
+#include "engine/input/Input.h"
+#include "engine/services/Log.h"
+#include "game/GameControl.h"
+#include "game/UIControl.h"
+#include "tests/support/TempDir.h"
+
+namespace zelk::test {
+
+class ShippedLevel {
+public:
+    static std::filesystem::path content() { return std::filesystem::path(ZELK_SOURCE_DIR) / "content"; }
+
+    // `before_load` runs once the engine exists (to set preferences, say).
+    explicit ShippedLevel(const std::string& scene, int width = 1080, int height = 2400,
+                          const std::function<void()>& before_load = {}) {
+        engine::Services::reset();
+        engine::Assets::set_root(content());
+        engine::EngineSettings settings;
+        settings.data_directory = dir.path();
+        settings.fixed_frame_time = 1.0 / 60;
+        settings.seed = 1;
+        engine_ = std::make_unique<engine::Engine>(settings);
+        engine::Services::attach(world());
+        engine::Screen::set_size(width, height);
+        input = &engine::TestInputSource::install(world());
+        if (before_load) before_load();
+        world().extension<engine::SceneManager>().load_file(content() / scene);
+        frames(90);  // the characters are set up by now
+    }
+    ~ShippedLevel() {
+        engine_.reset();
+        engine::Services::reset();
+        engine::Assets::set_root("content");
+    }
+
+    engine::World& world() { return engine_->world(); }
+    void frames(int n) { engine_->run_frames(n); }
+
+    // Presses start and waits for the play mode; false when it never comes.
+    bool play() {
+        if (!UIControl::inst) return false;
+        UIControl::inst->StartLevel();
+        for (int i = 0; i < 900 && GameControl::currentMode() == GameMode::Waiting; ++i) frames(1);
+        frames(30);
+        return GameControl::currentMode() != GameMode::Waiting;
+    }
+
+    engine::Camera* camera() { return engine::Camera::main(world()); }
+
+    engine::test::TempDir dir;
+    engine::LogCapture log;
+    std::unique_ptr<engine::Engine> engine_;
+    engine::TestInputSource* input = nullptr;
+};
+
+inline const char* const kShippedLevels[] = {"scenes/level-01.json", "scenes/level-02.json", "scenes/level-03.json"};
+
+}  // namespace zelk::test
