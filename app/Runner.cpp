@@ -12,6 +12,7 @@
 #include "engine/content/StateDump.h"
 #include "engine/core/Screen.h"
 #include "engine/external/OfflineAnalytics.h"
+#include "engine/external/PublisherSimulator.h"
 #include "engine/external/Services.h"
 #include "engine/input/Script.h"
 #include "engine/services/App.h"
@@ -104,6 +105,18 @@ int run(const Options& o) {
         }
     }
     const bool headless = o.headless;
+    // So are the publisher settings.
+    PublisherSettings publisher;
+    if (o.publisher) {
+        std::string error;
+        std::optional<PublisherSettings> read = read_publisher_settings(*o.publisher, error);
+        if (!read) {
+            std::fprintf(stderr, "zelk: publisher settings %s\n", error.c_str());
+            return 2;
+        }
+        publisher = std::move(*read);
+    }
+    if (o.channel) publisher.channel = *o.channel;
 
     EngineSettings settings;
     settings.data_directory = o.data_dir;
@@ -130,6 +143,12 @@ int run(const Options& o) {
         auto analytics = std::make_unique<OfflineAnalytics>(Services::events());
         analytics->set_remote_config_file(*o.remote_config);
         Services::install(std::move(analytics));
+    }
+    {
+        auto simulator = std::make_unique<PublisherSimulator>(Services::events());
+        simulator->set_settings(publisher);
+        simulator->set_interactive(!headless);
+        Services::install(std::move(simulator));
     }
     Services::attach(world);
     Log::info("zelk ", App::version(), ", seed ", engine.seed(), ", data in ", App::data_directory().string());

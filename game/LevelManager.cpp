@@ -9,7 +9,8 @@ namespace zelk {
 using namespace engine;
 
 void LevelManager::reflect(Fields<LevelManager>& f) {
-    f.field("currentLevelNo", &LevelManager::currentLevelNo).state("sceneLoaded", &LevelManager::sceneLoaded);
+    f.field("currentLevelNo", &LevelManager::currentLevelNo).state("sceneLoaded", &LevelManager::sceneLoaded)
+        .state("abIndicatorString", &LevelManager::abIndicatorString);
 }
 ZELK_REGISTER(LevelManager)
 

@@ -29,6 +29,7 @@ public:
 
     int currentLevelNo = 0;   // until progress and funnels exist, set by tests and the scene
     bool sceneLoaded = false;
+    std::string abIndicatorString;  // the A/B indicator text the funnels set
 
     std::string CurrentSceneName() const;
     engine::AssetRef<engine::Template> CampaignMap() const { return {}; }  // the funnels' maps will fill it in
