@@ -87,6 +87,7 @@ void PublisherBridge::deliver_messages(uint64_t frame) {
             continue;
         }
         BridgeReceiver receiver = it->second;  // it may remove itself
+        on_delivered(m.receiver, m.method, m.text, true);  // before what it causes
         try {
             receiver(m.method, m.text);
         } catch (const std::exception& e) {
@@ -94,7 +95,6 @@ void PublisherBridge::deliver_messages(uint64_t frame) {
         } catch (...) {
             Log::exception("bridge receiver ", m.receiver, " threw on ", m.method);
         }
-        on_delivered(m.receiver, m.method, m.text, true);
     }
 }
 

@@ -83,7 +83,8 @@ protected:
     // Game thread: as send_message, `frames` frames later (0: in this frame's pass, when given
     // from on_frame).
     void send_message_after(std::string receiver, std::string method, std::string text, uint64_t frames);
-    // After each delivery; `received` is false when no receiver had that name.
+    // As each message is handed over, before its receiver runs; `received` is false when no
+    // receiver had that name.
     virtual void on_delivered(std::string_view /*receiver*/, std::string_view /*method*/, std::string_view /*text*/,
                               bool /*received*/) {}
 
