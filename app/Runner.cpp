@@ -24,6 +24,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UIRect.h"
 #include "game/LevelManager.h"
+#include "platform/PublisherPanels.h"
 #include "platform/sdl/DesktopLoop.h"
 #include "platform/sdl/SdlAudioOutput.h"
 #include "platform/sdl/Window.h"
@@ -204,6 +205,7 @@ int run(const Options& o) {
     if (window) {
         platform::DesktopLoop loop(engine, *window);
         Ref<SceneObject> overlay;  // made on first use; a scene change may take it, then it is made again
+        platform::PublisherPanels publisher_panels;
         loop.set_draw([&](int w, int h) {
             bool show = loop.overlay().visible();
             if (show && !overlay) overlay = make_overlay(world);
@@ -211,6 +213,8 @@ int run(const Options& o) {
                 overlay->set_active(show);
                 if (show) overlay->get_component_in_children<Text>()->text = loop.overlay().text();
             }
+            if (auto* simulator = dynamic_cast<PublisherSimulator*>(&Services::bridge()))
+                publisher_panels.update(world, *simulator);
             std::string error;
             if (!drawing.draw(world, w, h, &error)) {
                 Log::error("drawing: ", error);
