@@ -24,6 +24,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UIRect.h"
 #include "game/LevelManager.h"
+#include "publisher/Kavo.h"
 #include "platform/PublisherPanels.h"
 #include "platform/sdl/DesktopLoop.h"
 #include "platform/sdl/SdlAudioOutput.h"
@@ -145,6 +146,7 @@ int run(const Options& o) {
         analytics->set_remote_config_file(*o.remote_config);
         Services::install(std::move(analytics));
     }
+    Kavo::ResetAll();  // nothing waits on answers of an earlier run in this process
     {
         auto simulator = std::make_unique<PublisherSimulator>(Services::events());
         simulator->set_settings(publisher);

@@ -150,7 +150,7 @@ public:
             } else if (key == "fromLevel") {
                 if (!value.is_number_integer() || value.get<int64_t>() < 0 || value.get<int64_t>() > 1000000)
                     return fail(at, "expected a level number from 0");
-                out.fromLevel = value.get<int>();
+                out.from_level = value.get<int>();
             } else {
                 return fail(at, "unknown key");
             }
@@ -168,18 +168,18 @@ public:
             } else if (key == "lsn") {
                 ok = text(value, key, s.lsn);
             } else if (key == "buyUserId") {
-                ok = text(value, key, s.buyUserId);
+                ok = text(value, key, s.buy_user_id);
             } else if (key == "switches") {
                 ok = map(value, key, s.switches);
             } else if (key == "settings") {
                 ok = map(value, key, s.settings);
             } else if (key == "exitDialog") {
-                ok = flag(value, key, s.exitDialog);
+                ok = flag(value, key, s.exit_dialog);
             } else if (key == "panelSeconds") {
                 if (!value.is_number() || !(value.get<double>() >= 0 && value.get<double>() <= 600))
                     ok = fail(key, "expected seconds from 0 to 600");
                 else
-                    s.panelSeconds = value.get<double>();
+                    s.panel_seconds = value.get<double>();
             } else if (key == "config") {
                 ok = config(value, s);
             } else if (key == "ads") {
@@ -199,11 +199,11 @@ private:
             const std::string at = "config." + key;
             bool ok = true;
             if (key == "values")
-                ok = map(value, at, s.configValues);
+                ok = map(value, at, s.config_values);
             else if (key == "answer")
-                ok = text(value, at, s.configAnswer);
+                ok = text(value, at, s.config_answer);
             else if (key == "delay")
-                ok = delay(value, at, s.configDelay);
+                ok = delay(value, at, s.config_delay);
             else
                 ok = fail(at, "unknown key");
             if (!ok) return false;
@@ -305,7 +305,7 @@ void PublisherSimulator::answer_with(std::string method, Answer answer) {
 
 double PublisherSimulator::panel_seconds_left() const {
     if (!panel_) return 0;
-    return std::max(0.0, settings_.panelSeconds - (now() - panel_->opened_at));
+    return std::max(0.0, settings_.panel_seconds - (now() - panel_->opened_at));
 }
 
 BridgeValue PublisherSimulator::invoke(std::string_view method, const BridgeArgs& args) {
@@ -332,7 +332,7 @@ BridgeValue PublisherSimulator::invoke(std::string_view method, const BridgeArgs
 BridgeValue PublisherSimulator::simulate(std::string_view method, const BridgeArgs& args) {
     const PublisherSettings& s = settings_;
     if (method == "isAdReady") return s.position(text_arg(args, 0)).ready;
-    if (method == "isAdBeOpenInLevel") return int_arg(args, 1) >= s.position(text_arg(args, 0)).fromLevel;
+    if (method == "isAdBeOpenInLevel") return int_arg(args, 1) >= s.position(text_arg(args, 0)).from_level;
     if (method == "openAd") {
         open_ad(text_arg(args, 0));
         return {};
@@ -351,22 +351,22 @@ BridgeValue PublisherSimulator::simulate(std::string_view method, const BridgeAr
     if (method == "getChannel") return s.channel;
     if (method == "getAppid") return s.appid;
     if (method == "getLsn") return s.lsn;
-    if (method == "getBuyUserId") return s.buyUserId;
+    if (method == "getBuyUserId") return s.buy_user_id;
     auto lookup = [&](const BridgeMap& m) {
         auto it = m.find(text_arg(args, 0));
         return BridgeValue(it != m.end() ? it->second : std::string());
     };
     if (method == "getCustomSwitch") return lookup(s.switches);
     if (method == "getConfigOrbeltValue") return lookup(s.settings);
-    if (method == "getConfigValue") return fetched_ ? lookup(s.configValues) : BridgeValue(std::string());
+    if (method == "getConfigValue") return fetched_ ? lookup(s.config_values) : BridgeValue(std::string());
     if (method == "initGameConfig") {
-        if (!config_answered_ && !s.configDelay.never) {
+        if (!config_answered_ && !s.config_delay.never) {
             config_answered_ = true;
-            send_later("GetGameConfigCallBack", s.configAnswer, s.configDelay);
+            send_later("GetGameConfigCallBack", s.config_answer, s.config_delay);
         }
         return {};
     }
-    if (method == "isSupportExit") return s.exitDialog;
+    if (method == "isSupportExit") return s.exit_dialog;
     if (method == "openPrivacyPolicy") open_page("privacy policy");
     if (method == "openUserAgreementByWeb") open_page("user agreement");
     if (method == "openFeedback") open_page("feedback");
@@ -419,7 +419,7 @@ void PublisherSimulator::close_panel() {
     const AdPanel panel = *panel_;
     panel_.reset();
     const PublisherSettings::Position& p = settings_.position(panel.position);
-    const bool finished = now() - panel.opened_at + 1e-9 >= settings_.panelSeconds;
+    const bool finished = now() - panel.opened_at + 1e-9 >= settings_.panel_seconds;
     const bool success = p.success && (panel.kind != "video" || finished);
     detail::record_event(*log_, "bridge", "panel_closed",
                          {{"position", panel.position}, {"kind", panel.kind}, {"finished", finished}});

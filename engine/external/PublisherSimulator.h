@@ -42,19 +42,19 @@ struct PublisherSettings {
         bool ready = true;
         bool success = true;
         SimulatorDelay delay;
-        int fromLevel = 0;  // allowed after levels from this one on
+        int from_level = 0;  // allowed after levels from this one on
     };
     std::string channel = "test";
     std::string appid;
     std::string lsn;
-    std::string buyUserId = "default";
+    std::string buy_user_id = "default";
     BridgeMap switches;
     BridgeMap settings;
-    BridgeMap configValues;
-    std::string configAnswer = "0";
-    SimulatorDelay configDelay;
-    bool exitDialog = false;
-    double panelSeconds = 5;
+    BridgeMap config_values;
+    std::string config_answer = "0";
+    SimulatorDelay config_delay;
+    bool exit_dialog = false;
+    double panel_seconds = 5;
     Position defaults;
     std::map<std::string, Position, std::less<>> ads;
 

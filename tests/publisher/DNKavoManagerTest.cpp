@@ -8,6 +8,8 @@
 #include "engine/services/Prefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "engine/render/WorldText.h"
+#include "presentation/BouncyNumberUpdate.h"
 #include "publisher/KavoCheckIcon.h"
 #include "tests/publisher/PublisherFixture.h"
 
@@ -259,6 +261,17 @@ TEST_F(Facade, TheLogoFollowsTheRemoteSwitch) {
         engine::SceneObject& logo = world().create("Logo");
         logo.add_component<KavoCheckIcon>();
         EXPECT_EQ(logo.active_self(), std::string(value) != "0") << value;
+    }
+}
+
+TEST_F(Facade, TheUnlockNumberAsksTheSdksChannel) {
+    for (const char* channel : {"xingtu_1", "test"}) {
+        settings(std::string(R"({"channel": ")") + channel + "\"}");
+        engine::SceneObject& o = world().create("Stand");
+        BouncyNumberUpdate& bouncy = o.add_component<BouncyNumberUpdate>();
+        bouncy.number = &world().create("Percent", &o).add_component<engine::WorldText>();
+        bouncy.UpdateNumber(50);
+        EXPECT_EQ(bouncy.number->text, std::string(channel) == "test" ? "50%" : "正在解锁") << channel;
     }
 }
 

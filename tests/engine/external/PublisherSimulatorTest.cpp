@@ -19,14 +19,14 @@ TEST(PublisherSettingsFile, DefaultsLetEveryAdvertisementPlay) {
     auto s = parse_publisher_settings("{}", error);
     ASSERT_TRUE(s) << error;
     EXPECT_EQ(s->channel, "test");
-    EXPECT_EQ(s->buyUserId, "default");
+    EXPECT_EQ(s->buy_user_id, "default");
     const auto& p = s->position("anything");
     EXPECT_TRUE(p.ready);
     EXPECT_TRUE(p.success);
     EXPECT_EQ(p.delay.frames, 1u);
-    EXPECT_EQ(p.fromLevel, 0);
-    EXPECT_EQ(s->configAnswer, "0");
-    EXPECT_FALSE(s->exitDialog);
+    EXPECT_EQ(p.from_level, 0);
+    EXPECT_EQ(s->config_answer, "0");
+    EXPECT_FALSE(s->exit_dialog);
     EXPECT_EQ(s->kind_of("banner"), "banner");
     EXPECT_EQ(s->kind_of("game_in"), "interstitial");
 }
@@ -39,21 +39,21 @@ TEST(PublisherSettingsFile, ReadsEveryKey) {
         "ads": {"default": {"ready": false, "delay": 4}, "v": {"kind": "video", "result": "failure", "delay": "1.5s",
                 "fromLevel": 3}}})", error);
     ASSERT_TRUE(s) << error;
-    EXPECT_EQ(s->channel + s->appid + s->lsn + s->buyUserId, "opposd1Lb");
+    EXPECT_EQ(s->channel + s->appid + s->lsn + s->buy_user_id, "opposd1Lb");
     EXPECT_EQ(s->switches.at("vlogo"), "0");
     EXPECT_EQ(s->settings.at("Email"), "e");
-    EXPECT_TRUE(s->exitDialog);
-    EXPECT_EQ(s->panelSeconds, 2.5);
-    EXPECT_EQ(s->configValues.at("hbsh"), "1");
-    EXPECT_EQ(s->configAnswer, "-1");
-    EXPECT_TRUE(s->configDelay.never);
+    EXPECT_TRUE(s->exit_dialog);
+    EXPECT_EQ(s->panel_seconds, 2.5);
+    EXPECT_EQ(s->config_values.at("hbsh"), "1");
+    EXPECT_EQ(s->config_answer, "-1");
+    EXPECT_TRUE(s->config_delay.never);
     EXPECT_FALSE(s->position("other").ready);
     EXPECT_EQ(s->position("other").delay.frames, 4u);
     const auto& v = s->position("v");
     EXPECT_FALSE(v.ready) << "a named position starts from the default";
     EXPECT_FALSE(v.success);
     EXPECT_EQ(v.delay.seconds, 1.5);
-    EXPECT_EQ(v.fromLevel, 3);
+    EXPECT_EQ(v.from_level, 3);
     EXPECT_EQ(s->kind_of("v"), "video");
 }
 
