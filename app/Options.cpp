@@ -21,6 +21,8 @@ const char* usage_text() {
            "  --max-seconds S        quit after S seconds of frames\n"
            "  --dump-state FILE      write the state dump at exit\n"
            "  --remote-config FILE   remote configuration values for the offline analytics service\n"
+           "  --publisher FILE       settings of the publisher simulator (channel, advertisements, ...)\n"
+           "  --channel NAME         the publisher channel, over the settings' one\n"
            "  --screenshot-at S FILE write a screenshot after S seconds (when drawing)\n"
            "  --version, --help\n";
 }
@@ -125,6 +127,14 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             ok = path(o.dump_state);
         } else if (a == "--remote-config") {
             ok = path(o.remote_config);
+        } else if (a == "--publisher") {
+            ok = path(o.publisher);
+        } else if (a == "--channel") {
+            std::string v;
+            ok = value(v);
+            if (ok && (v.empty() || v.size() > 256))
+                r.error = "--channel needs a channel name of 1 to 256 bytes", ok = false;
+            o.channel = v;
         } else if (a == "--screenshot-at") {
             ok = seconds(o.screenshot_at, true) && path(o.screenshot_file);
         } else {

@@ -23,6 +23,8 @@ struct Options {
     std::optional<std::filesystem::path> dump_state;    // written at exit
     std::optional<std::filesystem::path> record;        // the session's input as a script
     std::optional<std::filesystem::path> remote_config;
+    std::optional<std::filesystem::path> publisher;     // the publisher simulator's settings
+    std::optional<std::string> channel;                 // overrides the simulator's channel
     std::optional<double> screenshot_at;                // with screenshot_file
     std::optional<std::filesystem::path> screenshot_file;
     bool help = false;

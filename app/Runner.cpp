@@ -12,6 +12,7 @@
 #include "engine/content/StateDump.h"
 #include "engine/core/Screen.h"
 #include "engine/external/OfflineAnalytics.h"
+#include "engine/external/PublisherSimulator.h"
 #include "engine/external/Services.h"
 #include "engine/input/Script.h"
 #include "engine/services/App.h"
@@ -25,6 +26,8 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UIRect.h"
 #include "game/LevelManager.h"
+#include "publisher/Kavo.h"
+#include "platform/PublisherPanels.h"
 #include "platform/sdl/DesktopLoop.h"
 #include "platform/sdl/SdlAudioOutput.h"
 #include "platform/sdl/Window.h"
@@ -85,6 +88,18 @@ int run(const Options& o) {
         }
     }
     const bool headless = o.headless;
+    // So are the publisher settings.
+    PublisherSettings publisher;
+    if (o.publisher) {
+        std::string error;
+        std::optional<PublisherSettings> read = read_publisher_settings(*o.publisher, error);
+        if (!read) {
+            std::fprintf(stderr, "zelk: publisher settings %s\n", error.c_str());
+            return 2;
+        }
+        publisher = std::move(*read);
+    }
+    if (o.channel) publisher.channel = *o.channel;
 
     EngineSettings settings;
     settings.data_directory = o.data_dir;
@@ -118,6 +133,13 @@ int run(const Options& o) {
         auto analytics = std::make_unique<OfflineAnalytics>(Services::events());
         analytics->set_remote_config_file(*o.remote_config);
         Services::install(std::move(analytics));
+    }
+    Kavo::ResetAll();  // nothing waits on answers of an earlier run in this process
+    {
+        auto simulator = std::make_unique<PublisherSimulator>(Services::events());
+        simulator->set_settings(publisher);
+        simulator->set_interactive(!headless);
+        Services::install(std::move(simulator));
     }
     Services::attach(world);
     Log::info("zelk ", App::version(), ", seed ", engine.seed(), ", data in ", App::data_directory().string());
@@ -174,6 +196,7 @@ int run(const Options& o) {
     if (window) {
         platform::DesktopLoop loop(engine, *window);
         Ref<SceneObject> overlay;  // made on first use; a scene change may take it, then it is made again
+        platform::PublisherPanels publisher_panels;
         loop.set_draw([&](int w, int h) {
             bool show = loop.overlay().visible();
             if (show && !overlay) overlay = make_overlay(world);
@@ -181,6 +204,8 @@ int run(const Options& o) {
                 overlay->set_active(show);
                 if (show) overlay->get_component_in_children<Text>()->text = loop.overlay().text();
             }
+            if (auto* simulator = dynamic_cast<PublisherSimulator*>(&Services::bridge()))
+                publisher_panels.update(world, *simulator);
             std::string error;
             if (!drawing.draw(world, w, h, &error)) {
                 Log::error("drawing: ", error);

@@ -12,6 +12,7 @@
 #include "engine/core/World.h"
 #include "engine/external/Services.h"
 #include "engine/input/Input.h"
+#include "engine/services/App.h"
 #include "engine/services/Log.h"
 #include "engine/services/Prefs.h"
 #include "game/LevelControl.h"
@@ -67,6 +68,7 @@ void ScannerListeners::invoke(bool scannerOn, Vec4 scannerBounds) {
 }
 
 void GameControl::SubmitErrorToGA(ErrorSeverity severity, std::string_view inMessage, std::string_view messageFrom) {
+    if (App::is_development_host()) return;  // reports from the developers' own runs would only be noise
     std::string text;
     LevelManager* manager = inst ? inst->levelManager.get() : nullptr;
     if (manager)

@@ -16,7 +16,8 @@ void LevelManager::reflect(Fields<LevelManager>& f) {
         .state("totalLevelsCompleted", &LevelManager::totalLevelsCompleted)
         .state("highestLevelCompleted", &LevelManager::highestLevelCompleted)
         .state("chosenFunnel", &LevelManager::chosenFunnel)
-        .state("loadedFromSave", &LevelManager::loadedFromSave);
+        .state("loadedFromSave", &LevelManager::loadedFromSave)
+        .state("abIndicatorString", &LevelManager::abIndicatorString);
 }
 ZELK_REGISTER(LevelManager)
 

@@ -46,6 +46,7 @@ public:
     void LevelSaveInfo(SaveInfo info);
     int ChosenFunnel() const { return chosenFunnel; }
     void ChosenFunnel(int funnel);
+    std::string abIndicatorString;  // the A/B indicator text the funnels set
 
     std::string CurrentSceneName() const;
     engine::AssetRef<engine::Template> CampaignMap() const { return {}; }  // the funnels' maps will fill it in

@@ -52,6 +52,7 @@ Ref<AudioManager> AudioManager::inst;
 void AudioManager::reflect(Fields<AudioManager>& f) {
     f.field("singleAudioSource", &AudioManager::singleAudioSource);
     f.field("loopAudioSource", &AudioManager::loopAudioSource);
+    f.field("musicAudioSource", &AudioManager::musicAudioSource);
     f.field("levelSuccessStinger", &AudioManager::levelSuccessStinger);
     f.field("levelFailStinger", &AudioManager::levelFailStinger);
     f.field("zap1SFX", &AudioManager::zap1SFX);
@@ -119,6 +120,10 @@ void AudioManager::on_destroy() {
 void AudioManager::PlayAudio() {
     if (singleAudioSource) singleAudioSource->set_enabled(true);
     if (loopAudioSource) loopAudioSource->set_enabled(true);
+}
+
+void AudioManager::SetMusicEnabled(bool on) {
+    if (inst && inst->musicAudioSource) inst->musicAudioSource->set_enabled(on);
 }
 
 void AudioManager::StopAudio() {

@@ -79,6 +79,10 @@ public:
     void PlayAudio();
     void StopAudio();
 
+    // The background music's source, when the scene gives one; advertisements switch it off and on.
+    engine::Ref<engine::AudioSource> musicAudioSource;
+    static void SetMusicEnabled(bool on);
+
 protected:
     void awake() override;
     void on_destroy() override;

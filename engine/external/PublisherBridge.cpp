@@ -45,6 +45,10 @@ void PublisherBridge::send_message(std::string receiver, std::string method, std
     queue_.push_back({std::move(receiver), std::move(method), std::move(text), detail::current_frame() + delay_});
 }
 
+void PublisherBridge::send_message_after(std::string receiver, std::string method, std::string text, uint64_t frames) {
+    queue_.push_back({std::move(receiver), std::move(method), std::move(text), detail::current_frame() + frames});
+}
+
 void PublisherBridge::post_message(std::string receiver, std::string method, std::string text) {
     std::lock_guard lock(inbox_mutex_);
     inbox_.push_back({std::move(receiver), std::move(method), std::move(text), 0});
@@ -68,6 +72,8 @@ void PublisherBridge::deliver_messages(uint64_t frame) {
         }
         inbox_.clear();
     }
+    frame_ = frame;
+    on_frame(frame);
     auto later = std::stable_partition(queue_.begin(), queue_.end(), [&](const Message& m) { return m.due <= frame; });
     if (later == queue_.begin()) return;
     // Receivers may send more while these are delivered; those join the queue for a later frame.
@@ -81,6 +87,7 @@ void PublisherBridge::deliver_messages(uint64_t frame) {
             continue;
         }
         BridgeReceiver receiver = it->second;  // it may remove itself
+        on_delivered(m.receiver, m.method, m.text, true);  // before what it causes
         try {
             receiver(m.method, m.text);
         } catch (const std::exception& e) {
@@ -88,7 +95,6 @@ void PublisherBridge::deliver_messages(uint64_t frame) {
         } catch (...) {
             Log::exception("bridge receiver ", m.receiver, " threw on ", m.method);
         }
-        on_delivered(m.receiver, m.method, m.text, true);
     }
 }
 

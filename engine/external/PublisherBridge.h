@@ -78,7 +78,13 @@ public:
 
 protected:
     virtual BridgeValue invoke(std::string_view method, const BridgeArgs& args) = 0;
-    // After each delivery; `received` is false when no receiver had that name.
+    // At the start of each delivery pass, before what is due is delivered.
+    virtual void on_frame(uint64_t /*frame*/) {}
+    // Game thread: as send_message, `frames` frames later (0: in this frame's pass, when given
+    // from on_frame).
+    void send_message_after(std::string receiver, std::string method, std::string text, uint64_t frames);
+    // As each message is handed over, before its receiver runs; `received` is false when no
+    // receiver had that name.
     virtual void on_delivered(std::string_view /*receiver*/, std::string_view /*method*/, std::string_view /*text*/,
                               bool /*received*/) {}
 

@@ -3,7 +3,7 @@
 #include "engine/core/World.h"
 #include "engine/external/EventLog.h"
 #include "engine/external/OfflineAnalytics.h"
-#include "engine/external/OfflineBridge.h"
+#include "engine/external/PublisherSimulator.h"
 #include "engine/external/OfflineHaptics.h"
 
 namespace engine {
@@ -14,7 +14,7 @@ struct Registry {
     EventLog events;
     std::unique_ptr<Haptics> haptics = std::make_unique<OfflineHaptics>(events);
     std::unique_ptr<Analytics> analytics = std::make_unique<OfflineAnalytics>(events);
-    std::unique_ptr<PublisherBridge> bridge = std::make_unique<OfflineBridge>(events);
+    std::unique_ptr<PublisherBridge> bridge = std::make_unique<PublisherSimulator>(events);
 };
 
 Registry& registry() {
@@ -80,7 +80,7 @@ void install(std::unique_ptr<Analytics> analytics) {
 }
 
 void install(std::unique_ptr<PublisherBridge> bridge) {
-    registry().bridge = bridge ? std::move(bridge) : std::make_unique<OfflineBridge>(registry().events);
+    registry().bridge = bridge ? std::move(bridge) : std::make_unique<PublisherSimulator>(registry().events);
 }
 
 void attach(World& world) { world.extension<ServiceClock>(); }

@@ -8,7 +8,8 @@ namespace {
 TEST(Options, ReadsEveryOption) {
     auto r = parse_options({"--headless", "--fixed-dt", "0.02", "--screen", "720x1600", "--seed", "42", "--script",
                             "a.txt", "--quit-after-script", "--max-seconds", "30", "--dump-state", "out.json",
-                            "--scene", "level.json", "--data-dir", "/tmp/z", "--screenshot-at", "2.5", "shot.png"});
+                            "--scene", "level.json", "--data-dir", "/tmp/z", "--screenshot-at", "2.5", "shot.png",
+                            "--publisher", "sdk.json", "--channel", "opposd"});
     ASSERT_TRUE(r.ok()) << r.error;
     const Options& o = r.options;
     EXPECT_TRUE(o.headless);
@@ -22,6 +23,8 @@ TEST(Options, ReadsEveryOption) {
     EXPECT_EQ(*o.scene, "level.json");
     EXPECT_DOUBLE_EQ(*o.screenshot_at, 2.5);
     EXPECT_EQ(*o.screenshot_file, "shot.png");
+    EXPECT_EQ(*o.publisher, "sdk.json");
+    EXPECT_EQ(*o.channel, "opposd");
 }
 
 TEST(Options, FrameTimesAtTheLimitsAreAccepted) {
@@ -51,6 +54,7 @@ TEST(Options, WrongOptionsGiveOneClearLine) {
                           Case{{"--max-seconds", "nan"}, "--max-seconds needs a number of seconds, not \"nan\""},
                           Case{{"--screen", "1080"}, "--screen needs WIDTHxHEIGHT in pixels, like 1080x2400, not \"1080\""},
                           Case{{"--seed", "-1"}, "--seed needs a whole number, not \"-1\""},
+                          Case{{"--channel", ""}, "--channel needs a channel name of 1 to 256 bytes"},
                           Case{{"--quit-after-script"}, "--quit-after-script needs --script FILE"}}) {
         auto r = parse_options(c.args);
         EXPECT_EQ(r.error, c.error) << c.args[0];

@@ -10,7 +10,7 @@
 #include "engine/external/Analytics.h"
 #include "engine/external/Haptics.h"
 #include "engine/external/OfflineAnalytics.h"
-#include "engine/external/OfflineBridge.h"
+#include "engine/external/PublisherSimulator.h"
 #include "engine/external/OfflineHaptics.h"
 #include "engine/external/PublisherBridge.h"
 #include "tests/engine/external/ServicesFixture.h"
@@ -236,7 +236,7 @@ TEST_F(RemoteConfig, AListenerThatThrowsDoesNotStopTheOthers) {
 
 class Bridge : public ServicesTest {
 protected:
-    OfflineBridge& bridge() { return dynamic_cast<OfflineBridge&>(Services::bridge()); }
+    PublisherSimulator& bridge() { return dynamic_cast<PublisherSimulator&>(Services::bridge()); }
     struct Received {
         uint64_t frame;
         std::string receiver, method, text;
