@@ -21,7 +21,9 @@ const char* usage_text() {
            "  --max-seconds S        quit after S seconds of frames\n"
            "  --dump-state FILE      write the state dump at exit\n"
            "  --remote-config FILE   remote configuration values for the offline analytics service\n"
-           "  --screenshot-at S FILE write a screenshot after S seconds (when drawing)\n"
+           "  --screenshot-at S FILE write a screenshot after S seconds (status 1 when it is not written)\n"
+           "  --list-objects         headless: print the object paths a script can name once the scene is up\n"
+           "                         (or at the end of --max-seconds or --script), then quit\n"
            "  --version, --help\n";
 }
 
@@ -68,6 +70,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             o.version = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--list-objects") {
+            o.list_objects = true;
         } else if (a == "--quit-after-script") {
             o.quit_after_script = true;
         } else if (a == "--fixed-dt") {

@@ -1,7 +1,12 @@
 #include "engine/services/App.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -71,6 +76,20 @@ bool App::ensure_data_directory(std::string* error) {
     if (error) *error = message;
     Log::error(message);
     return false;
+}
+
+bool App::data_directory_writable(std::string* error) {
+    const fs::path dir = data_directory();
+    // Permission bits do not tell (root ignores them, a read-only mount keeps them): try a file.
+    const fs::path probe = dir / (".zelk-write-test-" + std::to_string(::getpid()));
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (error) *error = "data folder '" + dir.string() + "' cannot be written: " + std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
 }
 
 std::string_view App::version() { return ZELK_VERSION_TEXT; }

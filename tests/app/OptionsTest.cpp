@@ -8,7 +8,8 @@ namespace {
 TEST(Options, ReadsEveryOption) {
     auto r = parse_options({"--headless", "--fixed-dt", "0.02", "--screen", "720x1600", "--seed", "42", "--script",
                             "a.txt", "--quit-after-script", "--max-seconds", "30", "--dump-state", "out.json",
-                            "--scene", "level.json", "--data-dir", "/tmp/z", "--screenshot-at", "2.5", "shot.png"});
+                            "--scene", "level.json", "--data-dir", "/tmp/z", "--screenshot-at", "2.5", "shot.png",
+                            "--list-objects"});
     ASSERT_TRUE(r.ok()) << r.error;
     const Options& o = r.options;
     EXPECT_TRUE(o.headless);
@@ -22,6 +23,7 @@ TEST(Options, ReadsEveryOption) {
     EXPECT_EQ(*o.scene, "level.json");
     EXPECT_DOUBLE_EQ(*o.screenshot_at, 2.5);
     EXPECT_EQ(*o.screenshot_file, "shot.png");
+    EXPECT_TRUE(o.list_objects);
 }
 
 TEST(Options, WrongOptionsGiveOneClearLine) {

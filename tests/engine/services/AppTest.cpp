@@ -100,6 +100,19 @@ TEST_F(AppTest, EnsureDataDirectoryReportsAFileInTheWay) {
     EXPECT_TRUE(log.contains(LogLevel::Error, (dir / "taken").string()));
 }
 
+TEST_F(AppTest, AFolderThatTakesNoFilesIsNotWritableWhateverItsOwner) {
+    TempDir dir;
+    App::set_data_directory(dir.path());
+    EXPECT_TRUE(App::data_directory_writable());
+    EXPECT_TRUE(fs::is_empty(dir.path())) << "the probe was left behind";
+
+    // /proc takes no new files, even for root (who ignores permission bits).
+    App::set_data_directory("/proc");
+    std::string error;
+    EXPECT_FALSE(App::data_directory_writable(&error));
+    EXPECT_THAT(error, ::testing::HasSubstr("'/proc'"));
+}
+
 TEST_F(AppTest, OpenUrlIsRecordedAndHandedToTheHandler) {
     App::open_url("https://example.org/a");
     EXPECT_TRUE(log.contains(LogLevel::Info, "https://example.org/a")) << "the default handler logs";
