@@ -205,7 +205,8 @@ int run(const Options& o) {
             shot = true;
         }
     };
-    auto keep_running = [&]() { return !(player && o.quit_after_script && player->finished()); };
+    // A listing after a script lists where the script ended.
+    auto keep_running = [&]() { return !(player && (o.quit_after_script || o.list_objects) && player->finished()); };
     bool drawing_failed = false;
     if (window) {
         platform::DesktopLoop loop(engine, *window);
