@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 
 #include "app/Runner.h"
@@ -11,7 +12,12 @@
 #include "engine/services/Log.h"
 #include "engine/services/SafeFile.h"
 #include "platform/gl/OffscreenContext.h"
+#include "platform/sdl/Window.h"
 #include "tests/support/TempDir.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace zelk {
 namespace {
@@ -149,6 +155,45 @@ TEST(Run, AScreenshotAskedForTheLastFrameIsWritten) {
     o.screenshot_file = dir / "shot.png";
     EXPECT_EQ(run_small_scene(dir, o), 0);
     EXPECT_TRUE(is_png(dir / "shot.png"));
+}
+
+// The same with a window, on the video driver that needs no display.
+TEST(Run, AScreenshotInAWindowIsWrittenOrFailsTheRun) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The GL driver behind the window keeps allocations the leak checker cannot trace.
+    __lsan::ScopedDisabler driver_allocations;
+#endif
+    const char* before = std::getenv("SDL_VIDEODRIVER");
+    const std::string saved = before ? before : "";
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::string why;
+    if (!zelk::platform::Window::open({}, &why)) {
+        before ? setenv("SDL_VIDEODRIVER", saved.c_str(), 1) : unsetenv("SDL_VIDEODRIVER");
+        GTEST_SKIP() << "no offscreen window here: " << why;
+    }
+    struct Case {
+        double at;
+        const char* file;
+        int status;
+    };
+    for (const Case& c : {Case{0, "shot.png", 0}, Case{0, "missing/shot.png", 1}, Case{5, "late.png", 1}}) {
+        SCOPED_TRACE(c.file);
+        TempDir dir;
+        engine::LogCapture log;
+        Options o;
+        o.max_seconds = 0.25;  // of real time: a window runs on the measured frame time
+        o.screenshot_at = c.at;
+        o.screenshot_file = dir / c.file;
+        write(dir / "content/build.json", R"({"scenes": ["scenes/small.json"]})");
+        write(dir / "content/scenes/small.json", R"({"objects": [{"name": "Camera", "components": [{"type": "Camera", "main": true}]}]})");
+        o.content = dir / "content";
+        o.data_dir = dir / "data";
+        EXPECT_EQ(run(o), c.status);
+        engine::App::reset_for_tests();
+        engine::Assets::set_root("content");
+        EXPECT_EQ(is_png(dir / c.file), c.status == 0);
+    }
+    before ? setenv("SDL_VIDEODRIVER", saved.c_str(), 1) : unsetenv("SDL_VIDEODRIVER");
 }
 
 TEST(Run, ListObjectsPrintsThePathsAScriptCanNameAndWhatEachIsFor) {
