@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "app/Drawing.h"
 #include "app/Targets.h"
@@ -172,11 +173,10 @@ int run(const Options& o) {
     Drawing drawing;
     // A screenshot asked for (by --screenshot-at or the script) that is not written fails the run.
     bool screenshot_failed = false;
-    std::optional<std::filesystem::path> pending_shot;  // with a window: taken after the frame's drawing
+    std::vector<std::filesystem::path> pending_shots;  // with a window: taken after the frame's drawing
     auto shoot = [&](const std::filesystem::path& file) {
         if (window) {
-            if (pending_shot) screenshot_failed |= !reported(false, *pending_shot, "another one was asked for in the same frame");
-            pending_shot = file;
+            pending_shots.push_back(file);
             return;
         }
         std::string error;
@@ -227,10 +227,9 @@ int run(const Options& o) {
                 return;
             }
             loop.overlay().set_draw_calls(drawing.draw_calls());
-            if (pending_shot) {
-                screenshot_failed |= !reported(Drawing::save_current(w, h, *pending_shot, &error), *pending_shot, error);
-                pending_shot.reset();
-            }
+            for (const std::filesystem::path& file : pending_shots)
+                screenshot_failed |= !reported(Drawing::save_current(w, h, file, &error), file, error);
+            pending_shots.clear();
             if (!keep_running()) App::quit();
         });
         // F12: the loop logs the outcome; only the reason is added here.
@@ -261,12 +260,13 @@ int run(const Options& o) {
         }
         std::fputs(object_list(world).c_str(), stdout);
     }
-    if (pending_shot) screenshot_failed |= !reported(false, *pending_shot, "the run ended before it was drawn");
+    for (const std::filesystem::path& file : pending_shots)
+        screenshot_failed |= !reported(false, file, "the run ended before it was drawn");
     if (o.screenshot_at && !shot) {
-        reported(false, *o.screenshot_file,
-                 "the run ended after " + std::to_string(world.unscaled_time()) + " s, before the " +
-                     std::to_string(*o.screenshot_at) + " s it was asked for");
-        screenshot_failed = true;
+        char when[96];
+        std::snprintf(when, sizeof when, "the run ended after %.3g s, before the %g s it was asked for",
+                      world.unscaled_time(), *o.screenshot_at);
+        screenshot_failed |= !reported(false, *o.screenshot_file, when);
     }
     if (screenshot_failed || drawing_failed) {
         std::fprintf(stderr, "zelk: %s (see %s)\n", drawing_failed ? "drawing failed" : "a screenshot was not written",

@@ -121,7 +121,7 @@ TEST(Run, AScreenshotThatIsNotWrittenFailsTheRun) {
         const char* logged;
     };
     const Case cases[] = {
-        {"after the run's end", 2.0, "shot.png", false, "before the 2.000000 s it was asked for"},
+        {"after the run's end", 2.0, "shot.png", false, "before the 2 s it was asked for"},
         {"into a missing folder", 0.1, "missing/shot.png", true, "missing/shot.png: cannot write the file"},
         {"by the script into a missing folder", -1, "missing/shot.png", true, "missing/shot.png: cannot write the file"},
     };
