@@ -23,7 +23,9 @@ const char* usage_text() {
            "  --remote-config FILE   remote configuration values for the offline analytics service\n"
            "  --publisher FILE       settings of the publisher simulator (channel, advertisements, ...)\n"
            "  --channel NAME         the publisher channel, over the settings' one\n"
-           "  --screenshot-at S FILE write a screenshot after S seconds (when drawing)\n"
+           "  --screenshot-at S FILE write a screenshot after S seconds (status 1 when it is not written)\n"
+           "  --list-objects         headless: print the object paths a script can name once the scene is up\n"
+           "                         (or at the end of --max-seconds or --script), then quit\n"
            "  --version, --help\n";
 }
 
@@ -73,6 +75,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             o.version = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--list-objects") {
+            o.list_objects = true;
         } else if (a == "--quit-after-script") {
             o.quit_after_script = true;
         } else if (a == "--fixed-dt") {

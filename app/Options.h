@@ -27,6 +27,7 @@ struct Options {
     std::optional<std::string> channel;                 // overrides the simulator's channel
     std::optional<double> screenshot_at;                // with screenshot_file
     std::optional<std::filesystem::path> screenshot_file;
+    bool list_objects = false;                          // print the object paths a script can name, then quit
     bool help = false;
     bool version = false;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "app/Drawing.h"
 #include "app/Targets.h"
@@ -38,12 +39,15 @@ namespace {
 
 using namespace engine;
 
-// Screenshots report the same way wherever they are taken.
+// Screenshots report the same way wherever they are taken. The writer's own errors already name
+// the file.
 bool reported(bool ok, const std::filesystem::path& file, const std::string& error) {
     if (ok)
         Log::info("screenshot ", file.string());
+    else if (error.find(file.string()) != std::string::npos)
+        Log::error(error);
     else
-        Log::error("screenshot ", file.string(), ": ", error);
+        Log::error("screenshot ", file.string(), ": ", error.empty() ? std::string("not written") : error);
     return ok;
 }
 
@@ -87,7 +91,7 @@ int run(const Options& o) {
             return 2;
         }
     }
-    const bool headless = o.headless;
+    const bool headless = o.headless || o.list_objects;
     // So are the publisher settings.
     PublisherSettings publisher;
     if (o.publisher) {
@@ -143,6 +147,10 @@ int run(const Options& o) {
     }
     Services::attach(world);
     Log::info("zelk ", App::version(), ", seed ", engine.seed(), ", data in ", App::data_directory().string());
+    // Otherwise the player learns of it only when the first coin is not kept.
+    if (std::string why; !App::data_directory_writable(&why))
+        Log::warning(why, "; nothing is kept this session (coins and settings, the save file, zelk.log), "
+                     "the game plays on. Choose another with --data-dir or $ZELK_DATA_DIR");
 
     SceneManager& scenes = world.extension<SceneManager>();
     LevelManager::standaloneLevelNo = o.level.value_or(0);
@@ -159,17 +167,31 @@ int run(const Options& o) {
     } else {
         scenes.load_async(0);
     }
+    // Listing objects without a run length waits for the scene to be up: the scene file, or the
+    // first scene after the splash, two frames after it arrived so that its starts have run.
+    const bool list_when_up = o.list_objects && !o.max_seconds && !o.script;
+    const int listed_index = o.scene ? -1 : (scenes.build_count() > 1 ? 1 : 0);
+    uint64_t up_since = 0;
+    auto scene_up = [&]() {
+        const bool loaded = listed_index < 0 ? scenes.scene_count() > 0 : scenes.scene_by_build_index(listed_index).is_loaded();
+        if (!loaded) return false;
+        if (!up_since) up_since = world.frame_count();
+        return world.frame_count() >= up_since + 2;
+    };
+    constexpr double list_time_limit = 30;  // seconds of frames; a scene that never comes is reported
 
     Drawing drawing;
     if (headless) drawing.set_frame_size(o.screen_width, o.screen_height);
-    std::optional<std::filesystem::path> pending_shot;  // with a window: taken after the frame's drawing
+    // A screenshot asked for (by --screenshot-at or the script) that is not written fails the run.
+    bool screenshot_failed = false;
+    std::vector<std::filesystem::path> pending_shots;  // with a window: taken after the frame's drawing
     auto shoot = [&](const std::filesystem::path& file) {
         if (window) {
-            pending_shot = file;
+            pending_shots.push_back(file);
             return;
         }
         std::string error;
-        reported(drawing.screenshot_offscreen(world, file, &error), file, error);
+        screenshot_failed |= !reported(drawing.screenshot_offscreen(world, file, &error), file, error);
     };
     ScriptPlayer* player = nullptr;
     if (o.script) {
@@ -186,18 +208,23 @@ int run(const Options& o) {
     if (o.record) recorder = std::make_unique<ScriptRecorder>(world);
 
     bool shot = false;
-    auto after_frame = [&]() {
+    // Asks for the --screenshot-at shot once its time has come; with a window it is taken in this
+    // frame's drawing, so it must be asked for before that.
+    auto screenshot_due = [&]() {
         if (o.screenshot_at && !shot && world.unscaled_time() + 1e-9 >= *o.screenshot_at) {
             shoot(*o.screenshot_file);
             shot = true;
         }
-        return !(player && o.quit_after_script && player->finished());
     };
+    // A listing after a script lists where the script ended.
+    auto keep_running = [&]() { return !(player && (o.quit_after_script || o.list_objects) && player->finished()); };
+    bool drawing_failed = false;
     if (window) {
         platform::DesktopLoop loop(engine, *window);
         Ref<SceneObject> overlay;  // made on first use; a scene change may take it, then it is made again
         platform::PublisherPanels publisher_panels;
         loop.set_draw([&](int w, int h) {
+            screenshot_due();
             bool show = loop.overlay().visible();
             if (show && !overlay) overlay = make_overlay(world);
             if (overlay) {
@@ -209,32 +236,57 @@ int run(const Options& o) {
             std::string error;
             if (!drawing.draw(world, w, h, &error)) {
                 Log::error("drawing: ", error);
+                drawing_failed = true;
                 App::quit();
                 return;
             }
             loop.overlay().set_draw_calls(drawing.draw_calls());
-            if (pending_shot) {
-                reported(Drawing::save_current(w, h, *pending_shot, &error), *pending_shot, error);
-                pending_shot.reset();
-            }
-            if (!after_frame()) App::quit();
+            for (const std::filesystem::path& file : pending_shots)
+                screenshot_failed |= !reported(Drawing::save_current(w, h, file, &error), file, error);
+            pending_shots.clear();
+            if (!keep_running()) App::quit();
         });
+        // F12: the loop logs the outcome; only the reason is added here.
         loop.set_screenshot([](const std::filesystem::path& file, int w, int h) {
             std::string error;
-            return reported(Drawing::save_current(w, h, file, &error), file, error);
+            const bool ok = Drawing::save_current(w, h, file, &error);
+            if (!ok) Log::error(error);
+            return ok;
         });
         loop.set_max_seconds(o.max_seconds);
         loop.run();
     } else {
-        const double limit = o.max_seconds ? *o.max_seconds : -1;
+        const double limit = o.max_seconds ? *o.max_seconds : list_when_up ? list_time_limit : -1;
         while (!App::quit_requested()) {
             world.step();
+            screenshot_due();
+            if (list_when_up && scene_up()) break;
             if (limit >= 0 && world.unscaled_time() + 1e-9 >= limit) break;
-            if (!after_frame()) break;
+            if (!keep_running()) break;
         }
     }
 
     int status = 0;
+    if (o.list_objects) {
+        if (list_when_up && !scene_up()) {
+            std::fprintf(stderr, "zelk: the scene was not up after %g s; listing what there is\n", list_time_limit);
+            status = 1;
+        }
+        std::fputs(object_list(world).c_str(), stdout);
+    }
+    for (const std::filesystem::path& file : pending_shots)
+        screenshot_failed |= !reported(false, file, "the run ended before it was drawn");
+    if (o.screenshot_at && !shot) {
+        char when[96];
+        std::snprintf(when, sizeof when, "the run ended after %.3g s, before the %g s it was asked for",
+                      world.unscaled_time(), *o.screenshot_at);
+        screenshot_failed |= !reported(false, *o.screenshot_file, when);
+    }
+    if (screenshot_failed || drawing_failed) {
+        std::fprintf(stderr, "zelk: %s (see %s)\n", drawing_failed ? "drawing failed" : "a screenshot was not written",
+                     (App::data_directory() / "zelk.log").c_str());
+        status = 1;
+    }
     if (o.dump_state) {
         std::string error;
         if (!write_state_dump(world, &engine.prefs(), *o.dump_state, &error)) {

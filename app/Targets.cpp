@@ -5,6 +5,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Shape.h"
 #include "engine/services/Log.h"
+#include "engine/ui/UIRect.h"
 
 namespace zelk {
 
@@ -38,6 +39,28 @@ std::optional<Vec2> object_screen_point(World& world, std::string_view path) {
         return std::nullopt;
     }
     return Vec2{p.x, p.y};
+}
+
+namespace {
+
+void list(const SceneObject& o, std::string& out) {
+    out += o.path();
+    std::string tags;
+    auto tag = [&](const char* t) { tags += tags.empty() ? "  [" : ", ", tags += t; };
+    if (o.get_component<UIRect>()) tag("widget");
+    if (o.get_component<Collider>()) tag("collider");
+    if (!o.active_in_hierarchy()) tag("inactive");
+    if (!tags.empty()) out += tags + "]";
+    out += '\n';
+    for (const SceneObject* c : o.children()) list(*c, out);
+}
+
+}  // namespace
+
+std::string object_list(const World& world) {
+    std::string out;
+    for (const SceneObject* r : world.roots()) list(*r, out);
+    return out;
 }
 
 }  // namespace zelk

@@ -74,7 +74,8 @@ void PlayerCharacter::start() {
 }
 
 Routine PlayerCharacter::MoveRoute(const Route* routeToFollow) {
-    if (!routeToFollow || routeToFollow->waypoints.empty()) {
+    // A route without stops is still a route: it becomes current and its yaw range holds.
+    if (!routeToFollow) {
         Log::error("Route Error");
         GameControl::SubmitErrorToGA(ErrorSeverity::Error, "Route Error", object().name());
         co_return;
@@ -176,12 +177,9 @@ void PlayerCharacter::RotateViewPan(float xPercent) {
 
 bool PlayerCharacter::RotateViewKeyboard(float xPercent) { return Turn(xPercent, true, false); }
 
-void PlayerCharacter::RescueAbductees() {
-    if (!rescueRoute.waypoints.empty())
-        start_routine(RescueAbducteesCR());
-    else
-        GameControl::LevelOutcome(true);
-}
+// The rescue route is a value, always set: one without stops still runs the rescue (the king's
+// rant, the wait), and the level is won after it as after any rescue walk.
+void PlayerCharacter::RescueAbductees() { start_routine(RescueAbducteesCR()); }
 
 Routine PlayerCharacter::RescueAbducteesCR() {
     LevelControl* level = GameControl::CurrentLevel();

@@ -148,10 +148,17 @@ Routine LevelControl::GunHitCR(Ref<SceneObject> hitGO) {
     if ((character && !character->IsZappable()) || (jammer && !jammer->isJamming)) co_return;
     Services::haptics().heavy();
     Vec3 target{};
+    // What was hit is settled now: the character may be gone (or cured) by the time the hit is
+    // decided, and a vanished character must not read as a jammer hit.
+    const bool hitCharacter = static_cast<bool>(character);
     bool alien = false;
+    Ref<AlienKing> king;
+    int kingHitPoints = 0;
     if (character) {
         target = AimPoint(*character);
         alien = character->isEnemy;
+        king = character->alienKingScript;
+        if (king) kingHitPoints = king->hitPoints;
         character->ZapAnimation();
     } else {
         target = AimPoint(*jammer);
@@ -178,14 +185,16 @@ Routine LevelControl::GunHitCR(Ref<SceneObject> hitGO) {
             }
         }
     }
+    const bool wasKing = static_cast<bool>(king);
     co_await WaitSeconds{1};
-    if (!character) co_return;  // a jammer hit has no further consequence
+    if (!hitCharacter) co_return;  // a jammer hit has no further consequence
     if (!alien) {
         GameControl::LevelOutcome(false);
         co_return;
     }
-    AlienKing* king = character->alienKingScript.get();
-    if (!king || king->hitPoints <= 1)
+    // A king still present is judged by his hit points now; one that vanished by what he had left.
+    if (king) kingHitPoints = king->hitPoints;
+    if (!wasKing || kingHitPoints <= 1)
         if (LevelControl* level = GameControl::CurrentLevel()) level->AlienZapped();
 }
 

@@ -20,6 +20,7 @@ public:
     AssetRef<AudioClip> clip;
     float volume = 1;    // 0..1
     float pitch = 1;     // speed and pitch together; 0..8, and 0 holds the sound silently
+                         // (pitch and priority reach a one-shot only when it starts)
     bool loop = false;   // the clip started by play(); one-shots never loop
     bool playOnAwake = false;
     int priority = 128;  // 0..256

@@ -15,13 +15,17 @@ namespace {
 // A reference only records the handle; it never writes through it.
 Ref<AudioSource> ref_of(const AudioSource& s) { return Ref<AudioSource>(const_cast<AudioSource*>(&s)); }
 
-// Reads the source's current settings into the voice; false when the source is gone.
-bool refresh(Voice& v) {
+// Reads the source's current settings into the voice; false when the source is gone. A one-shot
+// takes pitch and priority only when it starts: the source is shared by many sounds, and setting
+// them for the next one must not bend or demote those still playing.
+bool refresh(Voice& v, bool starting = false) {
     const AudioSource* s = v.source.get();
     if (!s) return false;
     v.volume = (std::isfinite(s->volume) ? std::clamp(s->volume, 0.0f, 1.0f) : 0.0f) * v.volume_scale;
-    v.pitch = std::isfinite(s->pitch) ? std::clamp(s->pitch, 0.0f, Mixer::max_pitch) : 1.0f;
-    v.priority = std::clamp(s->priority, AudioSource::min_priority, AudioSource::max_priority);
+    if (starting || !v.one_shot) {
+        v.pitch = std::isfinite(s->pitch) ? std::clamp(s->pitch, 0.0f, Mixer::max_pitch) : 1.0f;
+        v.priority = std::clamp(s->priority, AudioSource::min_priority, AudioSource::max_priority);
+    }
     v.loop = !v.one_shot && s->loop;
     v.muted = s->mute;
     return true;
@@ -107,7 +111,7 @@ void Mixer::play(AudioSource& source, std::shared_ptr<const AudioClip> clip, boo
     v.clip = std::move(clip);
     v.volume_scale = volume_scale;
     v.one_shot = one_shot;
-    refresh(v);
+    refresh(v, true);
     voices_.push_back(std::move(v));
 }
 

@@ -4,8 +4,9 @@
 // At the end of each frame the voices move on by that frame's unscaled time (the capped real
 // frame time: the time scale does not slow sound) and the mixer renders exactly that stretch to
 // its output. A voice advances at its clip's rate times its pitch; a one-shot, or a play that does
-// not loop, ends once it passes its clip's end. Volume, pitch, loop and mute are read from the
-// source at every mix, so changing them affects what is already playing.
+// not loop, ends once it passes its clip's end. Volume and mute are read from the source at every
+// mix, so changing them affects what is already playing; so do pitch, priority and loop for the
+// source's own clip. A one-shot keeps the pitch and priority the source had when it started.
 //
 // While paused nothing moves on and the output gets silence. Of the voices that can be heard
 // (not muted, pitch above 0), only the best `max_voices` by priority (0 first, then the earlier
@@ -30,7 +31,7 @@ struct Voice {
     std::shared_ptr<const AudioClip> clip;
     double position = 0;     // clip frames from its start
     float volume_scale = 1;  // a one-shot's own scale
-    // As read from the source at the last mix:
+    // As read from the source at the last mix (a one-shot's pitch and priority: at its start):
     float volume = 1;  // source volume × volume_scale
     float pitch = 1;
     int priority = 128;

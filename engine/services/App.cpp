@@ -1,7 +1,12 @@
 #include "engine/services/App.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -70,6 +75,26 @@ bool App::ensure_data_directory(std::string* error) {
         "cannot create data folder '" + dir.string() + "': " + (ec ? ec.message() : "not a folder");
     if (error) *error = message;
     Log::error(message);
+    return false;
+}
+
+bool App::data_directory_writable(std::string* error) {
+    const fs::path dir = data_directory();
+    // Permission bits do not tell (root ignores them, a read-only mount keeps them): try a file.
+    // A name that is taken (left by a run that crashed) says nothing either: the next one is tried.
+    const std::string base = ".zelk-write-test-" + std::to_string(::getpid()) + "-";
+    int failure = EEXIST;
+    for (int n = 0; n < 8 && failure == EEXIST; ++n) {
+        const fs::path probe = dir / (base + std::to_string(n));
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(probe.c_str());
+            return true;
+        }
+        failure = errno;
+    }
+    if (error) *error = "data folder '" + dir.string() + "' cannot be written: " + std::strerror(failure);
     return false;
 }
 

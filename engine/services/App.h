@@ -14,6 +14,8 @@ public:
     static std::filesystem::path data_directory();
     static void set_data_directory(std::filesystem::path dir);
     static bool ensure_data_directory(std::string* error = nullptr);  // creates it if missing
+    // Whether a file can be made in it now (it is left as it was); logs nothing.
+    static bool data_directory_writable(std::string* error = nullptr);
 
     static std::string_view version();
 

@@ -52,14 +52,34 @@ TEST_F(PlayerWalk, WalksEachLegAtItsSpeedEasingIntoTheStopsFacing) {
 }
 
 TEST_F(PlayerWalk, AMissingRouteIsReportedAndTheWalkEndsAtOnce) {
-    Route empty;
-    for (const Route* route : {static_cast<const Route*>(nullptr), static_cast<const Route*>(&empty)}) {
-        RoutineHandle walk = player->start_routine(player->MoveRoute(route));
-        EXPECT_FALSE(walk.running());
-    }
+    RoutineHandle walk = player->start_routine(player->MoveRoute(nullptr));
+    EXPECT_FALSE(walk.running());
     EXPECT_TRUE(log.contains(LogLevel::Error, "Route Error"));
-    EXPECT_EQ(count_events(error_events(), "Route Error Player"), 2u);
+    EXPECT_EQ(count_events(error_events(), "Route Error Player"), 1u);
     EXPECT_EQ(player->current_route(), nullptr);
+}
+
+// A route that has no stops is walked at once, and its yaw range limits the view from then on.
+TEST_F(PlayerWalk, ARouteWithoutStopsBecomesCurrentAndItsYawRangeHolds) {
+    Route standing;
+    standing.leftYRotationRange = 300;
+    standing.rightYRotationRange = 60;
+    player->transform().set_position({1, 0, 2});
+    RoutineHandle walk = player->start_routine(player->MoveRoute(&standing));
+    EXPECT_EQ(player->current_route(), &standing);
+    frames(1);
+    EXPECT_FALSE(walk.running());
+    EXPECT_EQ(player->transform().position(), (Vec3{1, 0, 2}));
+    EXPECT_TRUE(log.contains(LogLevel::Error, "routeToFollow.waypoints.Length0"));
+    EXPECT_FALSE(log.contains(LogLevel::Error, "Route Error"));
+    EXPECT_TRUE(error_events().empty());
+
+    set_yaw(59);
+    player->RotateViewEdge(1, 0.1f);
+    EXPECT_NEAR(yaw(), 59, 1e-3) << "turned past the range's edge";
+    set_yaw(10);
+    player->RotateViewEdge(0, 0.1f);
+    EXPECT_NEAR(yaw(), 10 - player->rotationSpeedPlayer * Time::delta(), 1e-2) << "did not turn inside the range";
 }
 
 TEST_F(PlayerWalk, AStopWithoutANodeKeepsThePlayerInPlaceButFiresItsTrigger) {
@@ -299,9 +319,14 @@ protected:
     bool won() const { return GameControl::currentMode() == GameMode::Waiting && GameControl::PlayerMoney() == 20; }
 };
 
-TEST_F(Rescue, WithoutARescueRouteTheLevelIsWonAtOnce) {
+TEST_F(Rescue, WithoutRescueStopsTheLevelIsWonAfterTheUsualPause) {
     player->RescueAbductees();
+    EXPECT_EQ(player->current_route(), &player->rescueRoute);
+    seconds(1.4f);
+    EXPECT_FALSE(won());
+    seconds(0.2f);
     EXPECT_TRUE(won());
+    EXPECT_FALSE(log.contains(LogLevel::Error, "Route Error"));
 }
 
 TEST_F(Rescue, WalksTheRescueRouteThenWinsOneAndAHalfSecondsLater) {

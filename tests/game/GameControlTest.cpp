@@ -196,6 +196,27 @@ TEST_F(LevelRun, AHitOnTheKingCountsOnlyIfHisHitPointsAreAtMostOneWhenTheHitIsDe
     EXPECT_EQ(level->aliensLeft, 1);
 }
 
+// The character hit is destroyed during the second's wait (a prop it stood on took it along, say).
+class GoneAfterTheHit : public LevelRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(GoneAfterTheHit, TheHitIsStillDecidedByWhatWasHit) {
+    const bool alien = GetParam();
+    Character& hit = character("Hit", alien);
+    if (!alien) character("Other", true);
+    frames(1);
+    start_run();
+    level->start_routine(level->GunHitCR(&hit_volume(hit)));
+    world().destroy(hit.object());
+    seconds(1.1f);
+    EXPECT_EQ(level->aliensLeft, alien ? 0 : 1);
+    EXPECT_EQ(GameControl::currentMode(), GameMode::Waiting) << "the hit was dropped";
+    seconds(2);
+    EXPECT_EQ(GameControl::PlayerMoney(), alien ? 20 : 0) << "the wrong outcome";
+}
+
+INSTANTIATE_TEST_SUITE_P(Hits, GoneAfterTheHit, ::testing::Bool(),
+                         [](const auto& c) { return c.param ? "Alien" : "Citizen"; });
+
 TEST_F(LevelRun, AHitOnWhatCannotBeZappedOrIsNotRegisteredDoesNothing) {
     Character& alien = character("Alien", true);
     frames(1);

@@ -122,6 +122,20 @@ TEST_F(Audio, AOneShotPlaysAtTheRecordsVolumeAndPriorityWithPitchVariedOnlyWhenA
     EXPECT_EQ(one_shots().back()->clip.get(), zap.audioClip.get());
 }
 
+TEST_F(Audio, ALaterSoundDoesNotRetuneOneStillPlaying) {
+    manager();
+    AudioClipInfo stinger(clip("stinger"), 0.8f, 0, 0);
+    AudioClipInfo zap(clip("zap"), 0.3f, 128, 0);
+    AudioManager::PlaySingleSound(stinger, false);
+    for (int i = 0; i < 5; ++i) AudioManager::PlaySingleSound(zap, true);
+    frames();
+    ASSERT_EQ(one_shots().size(), 6u);
+    EXPECT_EQ(one_shots()[0]->pitch, 1.0f) << "a varied-pitch zap bent the stinger";
+    EXPECT_EQ(one_shots()[0]->priority, 0);
+    for (size_t i = 1; i < 6; ++i) EXPECT_EQ(one_shots()[i]->priority, 128);
+    EXPECT_NE(one_shots()[1]->pitch, one_shots()[5]->pitch) << "each zap keeps its own pitch";
+}
+
 struct MissingCase {
     const char* name;
     std::function<void()> call;

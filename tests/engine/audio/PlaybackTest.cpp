@@ -155,6 +155,25 @@ INSTANTIATE_TEST_SUITE_P(Clips, PitchDuration,
                                     std::to_string(c.param.clip_frames) + "At" + std::to_string(c.param.clip_rate);
                          });
 
+TEST_F(Playback, AOneShotKeepsThePitchAndPriorityItStartedWithWhileTheClipFollowsTheSource) {
+    mixer().set_max_voices(1);
+    AudioSource& s = source();
+    s.clip = constant(0.125f, 100);
+    s.play();
+    s.pitch = 2;
+    s.priority = 10;
+    s.play_one_shot(constant(0.5f, 40));  // 2 frames at pitch 2
+    s.pitch = 1;  // set up for a sound that is not played
+    s.priority = 200;
+    EXPECT_THAT(frames(), Each(0.5f)) << "the one-shot lost its priority to the clip";
+    ASSERT_EQ(mixer().voices().size(), 2u);
+    EXPECT_FLOAT_EQ(mixer().voices()[0].pitch, 1.0f) << "the source's own clip follows its pitch";
+    EXPECT_FLOAT_EQ(mixer().voices()[1].pitch, 2.0f);
+    EXPECT_EQ(mixer().voices()[1].priority, 10);
+    frames();
+    EXPECT_EQ(mixer().voices().size(), 1u) << "the one-shot slowed down with the source";
+}
+
 TEST_F(Playback, ResamplingInterpolatesBetweenClipFrames) {
     AudioSource& s = source();
     s.clip = ramp(10, 0.0625f, kRate / 2);  // half the output rate: every other sample falls between two

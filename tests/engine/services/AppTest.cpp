@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
@@ -98,6 +99,22 @@ TEST_F(AppTest, EnsureDataDirectoryReportsAFileInTheWay) {
     EXPECT_FALSE(App::ensure_data_directory(&error));
     EXPECT_THAT(error, ::testing::HasSubstr((dir / "taken").string()));
     EXPECT_TRUE(log.contains(LogLevel::Error, (dir / "taken").string()));
+}
+
+TEST_F(AppTest, AFolderThatTakesNoFilesIsNotWritableWhateverItsOwner) {
+    TempDir dir;
+    App::set_data_directory(dir.path());
+    EXPECT_TRUE(App::data_directory_writable());
+    EXPECT_TRUE(fs::is_empty(dir.path())) << "the probe was left behind";
+    for (int n = 0; n < 3; ++n)  // what a crashed run of the same process id may have left
+        ASSERT_TRUE(write_file_atomically(dir / (".zelk-write-test-" + std::to_string(::getpid()) + "-" + std::to_string(n)), ""));
+    EXPECT_TRUE(App::data_directory_writable());
+
+    // /proc takes no new files, even for root (who ignores permission bits).
+    App::set_data_directory("/proc");
+    std::string error;
+    EXPECT_FALSE(App::data_directory_writable(&error));
+    EXPECT_THAT(error, ::testing::HasSubstr("'/proc'"));
 }
 
 TEST_F(AppTest, OpenUrlIsRecordedAndHandedToTheHandler) {
