@@ -23,6 +23,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UIRect.h"
 #include "game/LevelManager.h"
+#include "platform/gl/Glyphs.h"
 #include "platform/sdl/DesktopLoop.h"
 #include "platform/sdl/SdlAudioOutput.h"
 #include "platform/sdl/Window.h"
@@ -115,6 +116,13 @@ int run(const Options& o) {
     LogFile log_file(App::data_directory() / "zelk.log");
     World& world = engine.world();
     std::unique_ptr<platform::Window> window;
+    if (!headless || o.screenshot_at) {  // text would vanish from every picture without a font
+        std::string error;
+        if (gl::default_font_file(&error).empty()) {
+            std::fprintf(stderr, "zelk: %s\n", error.c_str());
+            return 1;
+        }
+    }
     if (headless) {
         Screen::set_size(o.screen_width, o.screen_height);
     } else {

@@ -2,11 +2,13 @@
 // the bottom row first, as the GPU takes textures.
 #include "engine/render/Picture.h"
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include "engine/assets/Assets.h"
 
@@ -39,12 +41,40 @@ std::shared_ptr<Asset> load_picture(const AssetFile& file, std::string& error) {
         return nullptr;
     }
     int w = 0, h = 0, channels = 0;
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const int size = static_cast<int>(bytes.size());
+    const auto reason = [] {
+        const char* why = stbi_failure_reason();
+        return std::string(why && *why ? why : "the decoder gives no reason");
+    };
+    // The header alone says how much decoding would take: a small file can claim gigabytes. The
+    // decoder refuses such sizes too, but without saying so.
+    if (bytes.size() < 24 || bytes.compare(12, 4, "IHDR") != 0) {
+        error = "broken PNG picture: it does not start with its header chunk";
+        return nullptr;
+    }
+    const auto be32 = [&](size_t at) {
+        uint32_t v = 0;
+        for (size_t k = 0; k < 4; ++k) v = v << 8 | static_cast<unsigned char>(bytes[at + k]);
+        return v;
+    };
+    const uint32_t claimed_w = be32(16), claimed_h = be32(20);
+    if (claimed_w > static_cast<uint32_t>(Picture::kMaxSide) || claimed_h > static_cast<uint32_t>(Picture::kMaxSide) ||
+        static_cast<uint64_t>(claimed_w) * claimed_h > static_cast<uint64_t>(Picture::kMaxPixels)) {
+        error = "picture of " + std::to_string(claimed_w) + " x " + std::to_string(claimed_h) +
+                " pixels, more than " + std::to_string(Picture::kMaxSide) + " on a side or " +
+                std::to_string(Picture::kMaxPixels) + " in all";
+        return nullptr;
+    }
+    if (!stbi_info_from_memory(data, size, &w, &h, &channels) || w <= 0 || h <= 0) {
+        error = "broken PNG picture: " + reason();
+        return nullptr;
+    }
     std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
-        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &w, &h,
-                              &channels, 4),
+        stbi_load_from_memory(data, size, &w, &h, &channels, 4),
         stbi_image_free);
     if (!pixels) {
-        error = std::string("broken PNG picture: ") + stbi_failure_reason();
+        error = "broken PNG picture: " + reason();
         return nullptr;
     }
     auto picture = std::make_shared<Picture>();

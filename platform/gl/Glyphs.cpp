@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/render/FontFile.h"
 #include "engine/services/Log.h"
 
 #pragma GCC diagnostic push
@@ -29,30 +30,45 @@
 namespace zelk::gl {
 
 namespace {
-// The CJK-capable system font scripts/setup installs; $ZELK_FONT names another.
-const std::filesystem::path& default_font() {
-    static const std::filesystem::path font = [] {
-        const char* env = std::getenv("ZELK_FONT");
-        return std::filesystem::path(env && *env ? env : "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
-    }();
-    return font;
+constexpr const char* kSystemFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 }
+
+const std::filesystem::path& default_font_file(std::string* error) {
+    static std::string why;
+    static const std::filesystem::path font = [] {
+        engine::FontFile check;
+        const char* env = std::getenv("ZELK_FONT");
+        if (env && *env) {
+            const std::string problem = check.read(env);
+            if (problem.empty()) return std::filesystem::path(env);
+            engine::Log::warning("text: $ZELK_FONT names ", env, ", which ", problem, "; using ", kSystemFont);
+        }
+        const std::string problem = check.read(kSystemFont);
+        if (problem.empty()) return std::filesystem::path(kSystemFont);
+        why = std::string("no font to draw text with: ") + kSystemFont + " " + problem +
+              " (scripts/setup installs it; $ZELK_FONT can name another TrueType font)";
+        return std::filesystem::path();
+    }();
+    if (error && font.empty()) *error = why;
+    return font;
 }
 
 class FontFace {
 public:
-    std::vector<unsigned char> bytes;
+    engine::FontFile file;
     stbtt_fontinfo info{};
     int ascent = 0, descent = 0, line_gap = 0;
 
-    bool load(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return false;
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        const int offset = stbtt_GetFontOffsetForIndex(bytes.data(), 0);
-        if (bytes.empty() || offset < 0 || !stbtt_InitFont(&info, bytes.data(), offset)) return false;
+    std::string load(const std::filesystem::path& path) {
+        if (std::string why = file.read(path); !why.empty()) return why;
+        if (!stbtt_InitFont(&info, file.bytes().data(), file.face_offset())) return "cannot be read as a font";
         stbtt_GetFontVMetrics(&info, &ascent, &descent, &line_gap);
-        return true;
+        return {};
+    }
+    // 0 for a character the face lacks or cannot draw.
+    int glyph_for(char32_t cp) const {
+        const int index = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
+        return file.glyph_readable(index) ? index : 0;
     }
 };
 
@@ -106,17 +122,23 @@ GlyphAtlas::~GlyphAtlas() {
 }
 
 FontFace* GlyphAtlas::face(const std::filesystem::path& file) {
-    const std::filesystem::path key = file.empty() ? default_font() : file;
+    const std::filesystem::path& fallback = default_font_file();
+    const std::filesystem::path key = file.empty() ? fallback : file;
+    if (key.empty()) {
+        if (!warned_no_font_) engine::Log::warning("text: no font can be read; text is not drawn");
+        warned_no_font_ = true;
+        return nullptr;
+    }
     if (auto it = faces_.find(key); it != faces_.end()) {
         if (it->second) return it->second.get();
-        return key == default_font() ? nullptr : face({});
+        return key == fallback ? nullptr : face({});
     }
     auto made = std::make_unique<FontFace>();
-    if (!made->load(key)) {
-        engine::Log::warning("text: cannot read the font ", key.string(),
-                             key == default_font() ? "; text is not drawn" : "; using the default font");
+    if (const std::string why = made->load(key); !why.empty()) {
+        engine::Log::warning("text: the font ", key.string(), " ", why,
+                             key == fallback ? "; text is not drawn" : "; using the default font");
         faces_[key] = nullptr;
-        return key == default_font() ? nullptr : face({});
+        return key == fallback ? nullptr : face({});
     }
     FontFace* out = made.get();
     faces_[key] = std::move(made);
@@ -200,10 +222,10 @@ TextLayout GlyphAtlas::layout(FontFace* f, std::string_view text, float pixel_he
         }
         if (cp == U'\r') continue;
         FontFace* used = f;
-        int index = stbtt_FindGlyphIndex(&f->info, static_cast<int>(cp));
+        int index = f->glyph_for(cp);
         if (index == 0 && fallback && fallback != f) {
             used = fallback;
-            index = stbtt_FindGlyphIndex(&fallback->info, static_cast<int>(cp));
+            index = fallback->glyph_for(cp);
         }
         if (index == 0) {
             if (!warned_missing_) {

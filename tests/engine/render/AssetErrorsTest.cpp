@@ -28,7 +28,22 @@ struct BadFile {
     std::vector<std::string> says;
 };
 
-void PrintTo(const BadFile& c, std::ostream* os) { *os << c.file << " holding " << c.content; }
+void PrintTo(const BadFile& c, std::ostream* os) { *os << c.file << " holding " << c.content.size() << " bytes"; }
+
+// A PNG of the given header and image data (checksums left zero: the decoder does not read them).
+std::string png(uint32_t width, uint32_t height, const std::string& data, bool with_data = true) {
+    auto be32 = [](uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    auto chunk = [&](const char* type, const std::string& body) {
+        return be32(static_cast<uint32_t>(body.size())) + type + body + be32(0);
+    };
+    std::string out = "\x89PNG\r\n\x1a\n";
+    out += chunk("IHDR", be32(width) + be32(height) + std::string("\x08\x06\x00\x00\x00", 5));
+    if (with_data) out += chunk("IDAT", data);
+    return out + chunk("IEND", "");
+}
 
 const BadFile kBadFiles[] = {
     {"Material", "materials/m.json", R"({"shader": "x",)", false, {"not valid JSON", "line 1"}},
@@ -87,8 +102,15 @@ const BadFile kBadFiles[] = {
 
     {"Picture", "pictures/p.png", "", false, {"empty file"}},
     {"Picture", "pictures/p.png", "hello, not a picture", false, {"not a PNG picture"}},
+    {"Picture", "pictures/p.png", png(20000, 20000, "x"), false, {"picture of 20000 x 20000 pixels, more than 4096"}},
+    {"Picture", "pictures/p.png", png(3000, 3000, "x"), false, {"3000 x 3000", "8388608 in all"}},
+    {"Picture", "pictures/p.png", png(0, 16, "x"), false, {"broken PNG picture"}},
+    {"Picture", "pictures/p.png", png(16, 16, "", false), false, {"broken PNG picture"}},
+    {"Picture", "pictures/p.png", png(16, 16, std::string("\x78\x9c\xff\xff", 4)), false, {"broken PNG picture"}},
     {"Font", "fonts/f.json", R"({"file": "missing.ttf"})", false, {"file: no such file", "neither"}},
     {"Font", "fonts/f.json", R"({"family": 3})", false, {"family: expected a text, found a whole number"}},
+    {"Font", "fonts/f.json", R"({"file": "f.json", "family": "Sans"})", true,
+     {"file: ", "f.json: not a TrueType font"}},
 };
 
 class AssetErrors : public ::testing::TestWithParam<BadFile> {};

@@ -9,6 +9,7 @@
 #include "tests/engine/math/MathTestPrint.h"
 #include "tests/engine/render/RenderContent.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TinyFont.h"
 
 namespace engine::test {
 namespace {
@@ -43,7 +44,11 @@ TEST(Fonts, NameAFileBesideThemOrAFamily) {
     TempDir dir;
     ContentRoot root(dir.path());
     std::filesystem::create_directories(dir / "fonts" / "ui");
-    std::ofstream(dir / "fonts" / "ui" / "Round.ttf") << "glyphs";
+    {
+        const TinyFont font;
+        std::ofstream(dir / "fonts" / "ui" / "Round.ttf", std::ios::binary)
+            .write(reinterpret_cast<const char*>(font.bytes.data()), static_cast<std::streamsize>(font.bytes.size()));
+    }
     std::ofstream(dir / "fonts" / "ui" / "title.json") << R"({"file": "Round.ttf", "family": "Sans"})";
     std::ofstream(dir / "fonts" / "label.json") << R"({"family": "DejaVu Sans"})";
 
