@@ -54,6 +54,8 @@ std::shared_ptr<Asset> load_template(const AssetFile& file, std::string& error) 
     if (root) {
         t->root_index_ = root->handle_index();
         t->root_generation_ = root->handle_generation();
+        t->object_count_ = builder.objects_made();
+        t->depth_ = builder.deepest();
     }
     t->problems_.log();
     return t;
