@@ -45,6 +45,16 @@ std::string png(uint32_t width, uint32_t height, const std::string& data, bool w
     return out + chunk("IEND", "");
 }
 
+// A clip of `tracks` bones, each moving and scaling over `seconds`.
+std::string clip(int tracks, int seconds) {
+    std::string out = R"({"tracks": {)";
+    for (int i = 0; i < tracks; ++i)
+        out += std::string(i ? ", " : "") + "\"B" + std::to_string(i) + "\": {\"position\": [[0, 0, 0, 0], [" +
+               std::to_string(seconds) + ", 1, 2, 3]], \"scale\": [[0, 1, 1, 1], [" + std::to_string(seconds) +
+               ", 2, 2, 2]]}";
+    return out + "}}";
+}
+
 const BadFile kBadFiles[] = {
     {"Material", "materials/m.json", R"({"shader": "x",)", false, {"not valid JSON", "line 1"}},
     {"Material", "materials/m.json", "[1, 2]", false, {"expected a JSON object", "2 numbers"}},
@@ -83,7 +93,13 @@ const BadFile kBadFiles[] = {
     {"AnimationClip", "animations/c.json", R"({"tracks": {"Left Arm": {"spin": []}}})", true,
      {"tracks.\"Left Arm\".spin: unknown field"}},
     {"AnimationClip", "animations/c.json", R"({"length": -1, "tracks": {}})", true,
-     {"length: expected more than 0 seconds, found -1"}},
+     {"length: expected more than 0 and at most 300 seconds, found -1"}},
+    {"AnimationClip", "animations/c.json", R"({"length": 1e7, "tracks": {"Arm": {"position": [[0, 0, 0, 0]]}}})", true,
+     {"length: expected more than 0 and at most 300 seconds, found 1e+07"}},
+    {"AnimationClip", "animations/c.json", R"({"tracks": {"Arm": {"position": [[0, 0, 0, 0], [1e31, 1, 1, 1]]}}})",
+     true, {"tracks.Arm.position[1]: a key's time is 0 to 300 seconds, found 1e+31"}},
+    {"AnimationClip", "animations/c.json", clip(129, 1), true, {"tracks.B99: more than 128 tracks in one clip"}},
+    {"AnimationClip", "animations/c.json", clip(128, 300), false, {"would bake", "more than 16777216"}},
 
     {"AnimatorController", "controllers/a.json", R"({"states": []})", false, {"states: no usable state"}},
     {"AnimatorController", "controllers/a.json", R"({"states": [{"name": "A", "clip": "nosuch"}]})", true,
