@@ -13,6 +13,7 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/services/Log.h"
 #include "tests/engine/render/RenderContent.h"
 #include "tests/support/TempDir.h"
@@ -168,6 +169,27 @@ TEST(AssetErrorsPicture, TruncatedPngIsABrokenPicture) {
     std::string error;
     EXPECT_FALSE(Assets::load("Picture", "cut", &error));
     EXPECT_THAT(error, ::testing::HasSubstr("broken PNG picture"));
+}
+
+TEST(AssetErrorsMesh, ModelsNestingTenfoldStopAtThePartCap) {
+    TempDir dir;
+    ContentRoot root(dir.path());
+    std::filesystem::create_directories(dir / "meshes");
+    for (int k = 0; k < 7; ++k) {
+        std::string parts;
+        for (int i = 0; i < 10; ++i)
+            parts += std::string(i ? ", " : "") + "{\"mesh\": \"" + (k ? "m" + std::to_string(k - 1) : "cube") + "\"}";
+        std::ofstream(dir / "meshes" / ("m" + std::to_string(k) + ".json")) << "{\"parts\": [" + parts + "]}";
+    }
+    LogCapture log;
+    auto top = Assets::load<Mesh>("m6");
+    ASSERT_TRUE(top);
+    EXPECT_LE(top->parts.size(), Mesh::kMaxParts);
+    EXPECT_EQ(Assets::load<Mesh>("m2")->parts.size(), 1000u) << "below the cap nothing is lost";
+    std::string said;
+    for (const auto& e : log.entries()) said += e.text + "\n";
+    EXPECT_THAT(said, ::testing::HasSubstr((dir / "meshes" / "m3.json").string() +
+                                           ": parts[4].mesh: \"m2\" brings 1000 parts: the model would have more than 4096"));
 }
 
 TEST(AssetErrorsMaterial, AMissingTextureLeavesAnEmptyTextureProperty) {
