@@ -7,25 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "engine/render/FontFile.h"
+#include "platform/gl/GlyphsFace.h"
 #include "engine/services/Log.h"
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wold-style-cast"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#pragma GCC diagnostic ignored "-Wshadow"
-#pragma GCC diagnostic ignored "-Wpedantic"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#define STB_TRUETYPE_IMPLEMENTATION
-#define STBTT_STATIC
-#include <stb/stb_truetype.h>
-#pragma GCC diagnostic pop
 
 namespace zelk::gl {
 
@@ -52,25 +38,6 @@ const std::filesystem::path& default_font_file(std::string* error) {
     if (error && font.empty()) *error = why;
     return font;
 }
-
-class FontFace {
-public:
-    engine::FontFile file;
-    stbtt_fontinfo info{};
-    int ascent = 0, descent = 0, line_gap = 0;
-
-    std::string load(const std::filesystem::path& path) {
-        if (std::string why = file.read(path); !why.empty()) return why;
-        if (!stbtt_InitFont(&info, file.bytes().data(), file.face_offset())) return "cannot be read as a font";
-        stbtt_GetFontVMetrics(&info, &ascent, &descent, &line_gap);
-        return {};
-    }
-    // 0 for a character the face lacks or cannot draw.
-    int glyph_for(char32_t cp) const {
-        const int index = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
-        return file.glyph_readable(index) ? index : 0;
-    }
-};
 
 std::vector<char32_t> decode_utf8(std::string_view text) {
     std::vector<char32_t> out;
@@ -170,18 +137,18 @@ bool GlyphAtlas::reserve(int w, int h, int& x, int& y) {
 const GlyphAtlas::Slot* GlyphAtlas::glyph(FontFace* f, int index, int px) {
     const auto key = std::make_tuple(f, index, px);
     if (auto it = slots_.find(key); it != slots_.end()) return &it->second;
-    const float scale = stbtt_ScaleForPixelHeight(&f->info, static_cast<float>(px));
+    const float scale = f->scale_for_pixel_height(static_cast<float>(px));
     int advance = 0, bearing = 0;
-    stbtt_GetGlyphHMetrics(&f->info, index, &advance, &bearing);
+    f->metrics(index, advance, bearing);
     int ix0 = 0, iy0 = 0, ix1 = 0, iy1 = 0;
-    stbtt_GetGlyphBitmapBox(&f->info, index, scale, scale, &ix0, &iy0, &ix1, &iy1);
+    f->bitmap_box(index, scale, ix0, iy0, ix1, iy1);
     Slot s{};
     s.advance = static_cast<float>(advance) * scale;
     const int w = ix1 - ix0, h = iy1 - iy0;
     int x = 0, y = 0;
     if (w > 0 && h > 0 && reserve(w, h, x, y)) {
         std::vector<unsigned char> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
-        stbtt_MakeGlyphBitmap(&f->info, pixels.data(), w, h, w, scale, scale, index);
+        f->rasterise(index, scale, pixels.data(), w, h);
         glBindTexture(GL_TEXTURE_2D, texture_);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
@@ -205,7 +172,7 @@ TextLayout GlyphAtlas::layout(FontFace* f, std::string_view text, float pixel_he
     if (!f || !(pixel_height > 0)) return out;
     const float raster = raster_height > 0 ? raster_height : pixel_height;
     const int px = std::clamp(static_cast<int>(std::lround(raster)), 1, 512);
-    const float scale = stbtt_ScaleForPixelHeight(&f->info, static_cast<float>(px));
+    const float scale = f->scale_for_pixel_height(static_cast<float>(px));
     // Quads come out at the raster size; this maps them to the size asked for.
     const float k = pixel_height / static_cast<float>(px);
     out.line_height = static_cast<float>(f->ascent - f->descent + f->line_gap) * scale * k;
