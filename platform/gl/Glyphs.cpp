@@ -27,7 +27,7 @@ const std::filesystem::path& default_font_file(std::string* error) {
         if (env && *env) {
             const std::string problem = check.read(env);
             if (problem.empty()) return std::filesystem::path(env);
-            engine::Log::warning("text: $ZELK_FONT names ", env, ", which ", problem, "; using ", kSystemFont);
+            engine::Log::warning("text: $ZELK_FONT names ", env, ": ", problem, "; using ", kSystemFont);
         }
         const std::string problem = check.read(kSystemFont);
         if (problem.empty()) return std::filesystem::path(kSystemFont);
