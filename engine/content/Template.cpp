@@ -1,6 +1,8 @@
 #include "engine/content/Template.h"
 
+#include <exception>
 #include <set>
+#include <string>
 
 #include "engine/assets/Assets.h"
 #include "engine/content/Builder.h"
@@ -44,7 +46,12 @@ std::shared_ptr<Asset> load_template(const AssetFile& file, std::string& error) 
     auto text = read_file(file.path, &read_error);
     if (!text) return error = read_error, nullptr;
     content::json doc;
-    if (!content::parse_json(*text, doc, error)) return nullptr;
+    try {
+        if (!content::parse_json(*text, doc, error)) return nullptr;
+    } catch (const std::exception& e) {  // the JSON library's other errors, e.g. a number too large
+        error = std::string("not valid JSON: ") + e.what();
+        return nullptr;
+    }
     if (!doc.is_object()) return error = "a template file holds one object entry", nullptr;
 
     auto t = std::make_shared<Template>();

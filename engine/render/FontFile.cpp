@@ -235,6 +235,9 @@ bool FontFile::outline_ok(int glyph, int depth, uint32_t& points) const {
             }
             flags[i] = flag;
         }
+        // A contour starting off the curve makes the rasteriser look at the point after its first:
+        // there must be one.
+        if (!(flags[n - 1] & 1) && (c == 1 ? n == 1 : u16(at + 10 + 2 * c - 4) + 2u == n)) return false;
         for (uint8_t f : flags) pos += (f & 2) ? 1 : (f & 16) ? 0 : 2;
         for (uint8_t f : flags) pos += (f & 4) ? 1 : (f & 32) ? 0 : 2;
         return pos <= length;

@@ -59,6 +59,9 @@ std::string clip(int tracks, int seconds) {
 const BadFile kBadFiles[] = {
     {"Material", "materials/m.json", R"({"shader": "x",)", false, {"not valid JSON", "line 1"}},
     {"Material", "materials/m.json", "[1, 2]", false, {"expected a JSON object", "2 numbers"}},
+    {"Material", "materials/m.json", R"({"properties": {"_A": 1e309}})", false, {"not valid JSON", "number overflow"}},
+    {"Template", "templates/t.json", R"({"name": "A", "position": [1e309, 0, 0]})", false,
+     {"not valid JSON", "number overflow"}},
     {"Material", "materials/m.json", R"({"properties": {"_A": {"matrix": [1]}}})", true,
      {"properties._A: unknown property kind \"matrix\""}},
     {"Material", "materials/m.json", R"({"properties": {"_MainTex": "nosuch"}})", true,

@@ -120,6 +120,10 @@ const BadGlyph kBadGlyphs[] = {
     {"an outline shorter than its header", [](TinyFont& f) { f.put16(f.table["loca"] + 4, 4); }, 1},
     {"an outline past the glyph table", [](TinyFont& f) { f.put16(f.table["loca"] + 6, 4000); }, 2},
     {"locations that run backwards", [](TinyFont& f) { f.put16(f.table["loca"] + 6, 10); }, 2},
+    {"a lone point off the curve", [](TinyFont& f) {
+         f.put16(f.glyph(1) + 10, 0);
+         f.bytes[f.glyph(1) + 14] = 0x00;
+     }, 1},
     {"a composite of itself", [](TinyFont& f) { f.put16(f.glyph(2) + 12, 2); }, 2},
     {"a composite placed by points", [](TinyFont& f) { f.put16(f.glyph(2) + 10, 0x0001); }, 2},
     {"a composite whose scale runs past it", [](TinyFont& f) { f.put16(f.glyph(2) + 10, 0x0083); }, 2},
