@@ -1,5 +1,6 @@
 #include "engine/render/FontFile.h"
 
+#include <cmath>
 #include <fstream>
 #include <limits>
 #include <system_error>
@@ -193,12 +194,13 @@ bool FontFile::glyph_readable(int glyph) const {
     int8_t& known = readable_[static_cast<size_t>(glyph)];
     if (known == 0) {
         uint32_t points = 0;
-        known = outline_ok(glyph, 0, points) ? 1 : -1;
+        Box box;
+        known = outline_ok(glyph, 0, points, box) ? 1 : -1;
     }
     return known > 0;
 }
 
-bool FontFile::outline_ok(int glyph, int depth, uint32_t& points) const {
+bool FontFile::outline_ok(int glyph, int depth, uint32_t& points, Box& box) const {
     if (glyph < 0 || glyph >= glyphs_) return true;  // a composite's missing part: the rasteriser skips it
     const unsigned char* loca = bytes_.data() + loca_.offset;
     const auto g = static_cast<uint64_t>(glyph);
@@ -238,9 +240,25 @@ bool FontFile::outline_ok(int glyph, int depth, uint32_t& points) const {
         // A contour starting off the curve makes the rasteriser look at the point after its first:
         // there must be one.
         if (!(flags[n - 1] & 1) && (c == 1 ? n == 1 : u16(at + 10 + 2 * c - 4) + 2u == n)) return false;
-        for (uint8_t f : flags) pos += (f & 2) ? 1 : (f & 16) ? 0 : 2;
-        for (uint8_t f : flags) pos += (f & 4) ? 1 : (f & 32) ? 0 : 2;
-        return pos <= length;
+        uint64_t coordinates = 0;
+        for (uint8_t f : flags) coordinates += ((f & 2) ? 1 : (f & 16) ? 0 : 2) + ((f & 4) ? 1 : (f & 32) ? 0 : 2);
+        if (pos + coordinates > length) return false;
+        // The points as the rasteriser keeps them (16 bits), for the composites placing this glyph.
+        for (int axis = 0; axis < 2; ++axis) {
+            const uint8_t one_byte = axis ? 4 : 2, same_or_plus = axis ? 32 : 16;
+            int v = 0;
+            for (uint8_t f : flags) {
+                if (f & one_byte) {
+                    const int d = at[pos++];
+                    v += (f & same_or_plus) ? d : -d;
+                } else if (!(f & same_or_plus)) {
+                    v += s16(at + pos);
+                    pos += 2;
+                }
+                box.add(axis, static_cast<int16_t>(v));
+            }
+        }
+        return true;
     }
     if (depth >= kMaxCompositeDepth) return false;
     uint64_t pos = 10;
@@ -250,15 +268,40 @@ bool FontFile::outline_ok(int glyph, int depth, uint32_t& points) const {
         const int part = u16(at + pos + 2);
         pos += 4;
         if (!(flags & 2)) return false;  // parts placed by matching points are not drawn
-        pos += (flags & 1) ? 4 : 2;
-        if (flags & 8)
-            pos += 2;
-        else if (flags & 64)
-            pos += 4;
-        else if (flags & 128)
-            pos += 8;
-        if (pos > length) return false;
-        if (++points > kMaxGlyphPoints || !outline_ok(part, depth + 1, points)) return false;
+        double e = 0, f = 0, a = 1, b = 0, c = 0, d = 1;
+        const size_t args = (flags & 1) ? 4 : 2;
+        const size_t scales = (flags & 8) ? 2 : (flags & 64) ? 4 : (flags & 128) ? 8 : 0;
+        if (pos + args + scales > length) return false;
+        if (flags & 1) {
+            e = s16(at + pos), f = s16(at + pos + 2);
+        } else {
+            e = static_cast<int8_t>(at[pos]), f = static_cast<int8_t>(at[pos + 1]);
+        }
+        pos += args;
+        const auto f2dot14 = [&](size_t k) { return s16(at + pos + k) / 16384.0; };
+        if (flags & 8) {
+            a = d = f2dot14(0);
+        } else if (flags & 64) {
+            a = f2dot14(0), d = f2dot14(2);
+        } else if (flags & 128) {
+            a = f2dot14(0), b = f2dot14(2), c = f2dot14(4), d = f2dot14(6);
+        }
+        pos += scales;
+        if (++points > kMaxGlyphPoints) return false;
+        Box inner;
+        if (!outline_ok(part, depth + 1, points, inner)) return false;
+        if (!inner.empty()) {
+            // The rasteriser moves the part's points in floats and keeps them in 16 bits again:
+            // a part placed past that range is undefined behaviour there.
+            const double m = std::sqrt(a * a + b * b), n = std::sqrt(c * c + d * d);
+            for (int x : {inner.lo[0], inner.hi[0]})
+                for (int y : {inner.lo[1], inner.hi[1]}) {
+                    const double px = m * (a * x + c * y + e), py = n * (b * x + d * y + f);
+                    if (!(std::fabs(px) <= 32766) || !(std::fabs(py) <= 32766)) return false;
+                    box.add(0, static_cast<int>(px));
+                    box.add(1, static_cast<int>(py));
+                }
+        }
         more = flags & 32;
     }
     return true;

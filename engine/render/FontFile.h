@@ -3,6 +3,7 @@
 // reads them: rasterisers follow the offsets in a font without looking where they lead, so a face
 // is accepted only when every table they read lies inside the file, and a glyph only when its
 // outline (every part of a composite included) does.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -39,7 +40,15 @@ private:
     };
     std::string check_face();
     std::string check_char_map();
-    bool outline_ok(int glyph, int depth, uint32_t& points) const;
+    struct Box {  // of a glyph's points, per axis; empty when it has none
+        int lo[2] = {1, 1}, hi[2] = {0, 0};
+        bool empty() const { return lo[0] > hi[0] || lo[1] > hi[1]; }
+        void add(int axis, int v) {
+            if (lo[axis] > hi[axis]) lo[axis] = hi[axis] = v;
+            lo[axis] = std::min(lo[axis], v), hi[axis] = std::max(hi[axis], v);
+        }
+    };
+    bool outline_ok(int glyph, int depth, uint32_t& points, Box& box) const;
 
     std::vector<unsigned char> bytes_;
     uint32_t face_ = 0;

@@ -124,6 +124,16 @@ const BadGlyph kBadGlyphs[] = {
          f.put16(f.glyph(1) + 10, 0);
          f.bytes[f.glyph(1) + 14] = 0x00;
      }, 1},
+    {"a composite moved out of range", [](TinyFont& f) { f.put16(f.glyph(2) + 14, 0x7F00); }, 2},
+    {"a composite scaled out of range", [](TinyFont& f) {
+         f.put16(f.glyph(2) + 10, 0x0083);  // a two-by-two matrix after the offsets
+         f.put16(f.glyph(2) + 14, 30000);
+         f.put16(f.table["loca"] + 6, (34 + 26) / 2);
+         f.bytes.insert(f.bytes.begin() + f.glyph(2) + 18, 8, 0x7F);  // all about 2
+         f.put32(f.record("glyf") + 12, 60);
+         for (const char* later : {"head", "hhea", "hmtx", "loca", "maxp"})
+             f.put32(f.record(later) + 8, f.table[later] += 8);
+     }, 2},
     {"a composite of itself", [](TinyFont& f) { f.put16(f.glyph(2) + 12, 2); }, 2},
     {"a composite placed by points", [](TinyFont& f) { f.put16(f.glyph(2) + 10, 0x0001); }, 2},
     {"a composite whose scale runs past it", [](TinyFont& f) { f.put16(f.glyph(2) + 10, 0x0083); }, 2},
