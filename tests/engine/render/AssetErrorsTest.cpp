@@ -17,6 +17,7 @@
 #include "engine/services/Log.h"
 #include "tests/engine/render/RenderContent.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TinyPng.h"
 
 namespace engine::test {
 namespace {
@@ -30,21 +31,6 @@ struct BadFile {
 };
 
 void PrintTo(const BadFile& c, std::ostream* os) { *os << c.file << " holding " << c.content.size() << " bytes"; }
-
-// A PNG of the given header and image data (checksums left zero: the decoder does not read them).
-std::string png(uint32_t width, uint32_t height, const std::string& data, bool with_data = true) {
-    auto be32 = [](uint32_t v) {
-        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-                           static_cast<char>(v)};
-    };
-    auto chunk = [&](const char* type, const std::string& body) {
-        return be32(static_cast<uint32_t>(body.size())) + type + body + be32(0);
-    };
-    std::string out = "\x89PNG\r\n\x1a\n";
-    out += chunk("IHDR", be32(width) + be32(height) + std::string("\x08\x06\x00\x00\x00", 5));
-    if (with_data) out += chunk("IDAT", data);
-    return out + chunk("IEND", "");
-}
 
 // A clip of `tracks` bones, each moving and scaling over `seconds`.
 std::string clip(int tracks, int seconds) {
