@@ -33,6 +33,10 @@ const SceneObject* Template::root() const {
 // A template file is one object entry, the root of the template's tree.
 std::shared_ptr<Asset> load_template(const AssetFile& file, std::string& error) {
     static std::set<std::string> loading;  // a template that contains itself would never end
+    if (loading.size() >= Template::kMaxNesting) {  // each level is a load on the stack
+        error = "templates placed inside templates nest deeper than " + std::to_string(Template::kMaxNesting) + " files";
+        return nullptr;
+    }
     if (!loading.insert(file.name).second) {
         error = "template \"" + file.name + "\" contains itself";
         return nullptr;

@@ -18,6 +18,8 @@ class World;
 class Template : public Asset {
 public:
     static constexpr std::string_view asset_type = "Template";
+    // Templates placed inside templates inside templates...: files deep.
+    static constexpr size_t kMaxNesting = 32;
     ~Template() override;
 
     // The prototype tree, kept in a dormant world of its own: never woken, never updated.

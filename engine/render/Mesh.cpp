@@ -93,6 +93,11 @@ void read_part(asset_json::Reader& reader, Mesh& model, const Json& v, const std
         reader.problem(asset_json::member(field, "mesh"), "\"" + *name + "\" contains itself");
         return;
     }
+    if (loading().size() >= Mesh::kMaxNesting) {  // each level is a load on the stack
+        reader.problem(asset_json::member(field, "mesh"),
+                       "models inside models nest deeper than " + std::to_string(Mesh::kMaxNesting) + " files");
+        return;
+    }
     std::string why;
     AssetRef<Mesh> mesh = Assets::load<Mesh>(*name, &why);
     if (!mesh) {

@@ -105,6 +105,19 @@ TEST_P(HostileScenes, AreCutAtTheirCapAndReported) {
 INSTANTIATE_TEST_SUITE_P(Table, HostileScenes, ::testing::ValuesIn(kHostile),
                          [](const auto& c) { return std::string(c.param.name); });
 
+TEST_F(ContentTest, TemplatesChainedThroughManyFilesStopAtTheNestingCap) {
+    for (int k = 0; k < 40; ++k)
+        write("templates/t" + std::to_string(k) + ".json",
+              k ? R"({"name": "R", "children": [{"template": "t)" + std::to_string(k - 1) + R"("}]})" : R"({"name": "R"})");
+    AssetRef<Template> top = Assets::load<Template>("t39");
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->depth(), static_cast<int>(Template::kMaxNesting) + 1) << "and the plain object left in place of the last";
+    std::string said;
+    for (const auto& e : log.entries()) said += e.text + "\n";
+    EXPECT_THAT(said, ::testing::HasSubstr(file("templates/t8.json") + ": R/object: template: " + file("templates/t7.json") +
+                                           ": templates placed inside templates nest deeper than 32 files"));
+}
+
 TEST_F(ContentTest, TemplatesKnowTheirSizeAndDepth) {
     write("templates/kid.json", R"({"name": "K", "children": [{"name": "A"}, {"name": "B", "children": [{"name": "C"}]}]})");
     write("templates/two.json", R"({"name": "T", "children": [{"template": "kid"}, {"template": "kid"}]})");

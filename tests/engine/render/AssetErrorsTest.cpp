@@ -181,6 +181,23 @@ TEST(AssetErrorsMesh, ModelsNestingTenfoldStopAtThePartCap) {
                                            ": parts[4].mesh: \"m2\" brings 1000 parts: the model would have more than 4096"));
 }
 
+TEST(AssetErrorsMesh, ModelsChainedThroughManyFilesStopAtTheNestingCap) {
+    TempDir dir;
+    ContentRoot root(dir.path());
+    std::filesystem::create_directories(dir / "meshes");
+    for (int k = 0; k < 40; ++k)
+        std::ofstream(dir / "meshes" / ("m" + std::to_string(k) + ".json"))
+            << "{\"parts\": [{\"mesh\": \"" << (k ? "m" + std::to_string(k - 1) : "cube") << "\"}]}";
+    LogCapture log;
+    auto top = Assets::load<Mesh>("m39");
+    ASSERT_TRUE(top);
+    EXPECT_TRUE(top->parts.empty());
+    std::string said;
+    for (const auto& e : log.entries()) said += e.text + "\n";
+    EXPECT_THAT(said, ::testing::HasSubstr((dir / "meshes" / "m8.json").string() +
+                                           ": parts[0].mesh: models inside models nest deeper than 32 files"));
+}
+
 TEST(AssetErrorsMaterial, AMissingTextureLeavesAnEmptyTextureProperty) {
     TempDir dir;
     ContentRoot root(dir.path());
