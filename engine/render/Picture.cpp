@@ -24,13 +24,35 @@ namespace engine {
 
 namespace {
 
+// A PNG may split its image data into chunks of any length, 0 included; the decoder copies an
+// empty first one through a null pointer, so those are dropped. Anything else stays for the
+// decoder to judge.
+uint32_t be32(const std::string& bytes, size_t at) {
+    uint32_t v = 0;
+    for (size_t k = 0; k < 4; ++k) v = v << 8 | static_cast<unsigned char>(bytes[at + k]);
+    return v;
+}
+
+std::string without_empty_image_data(std::string bytes) {
+    for (size_t at = 8; at + 12 <= bytes.size();) {
+        const uint64_t length = be32(bytes, at);
+        if (length == 0 && bytes.compare(at + 4, 4, "IDAT") == 0) {
+            bytes.erase(at, 12);
+            continue;
+        }
+        if (length > bytes.size() - at - 12) break;
+        at += 12 + static_cast<size_t>(length);
+    }
+    return bytes;
+}
+
 std::shared_ptr<Asset> load_picture(const AssetFile& file, std::string& error) {
     std::ifstream in(file.path, std::ios::binary);
     if (!in) {
         error = "cannot be opened";
         return nullptr;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     static constexpr unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (bytes.size() < sizeof signature || std::memcmp(bytes.data(), signature, sizeof signature) != 0) {
         error = bytes.empty() ? "empty file, expected a PNG picture" : "not a PNG picture (its first bytes are wrong)";
@@ -40,6 +62,7 @@ std::shared_ptr<Asset> load_picture(const AssetFile& file, std::string& error) {
         error = "too large to decode";
         return nullptr;
     }
+    bytes = without_empty_image_data(std::move(bytes));
     int w = 0, h = 0, channels = 0;
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     const int size = static_cast<int>(bytes.size());
@@ -53,12 +76,7 @@ std::shared_ptr<Asset> load_picture(const AssetFile& file, std::string& error) {
         error = "broken PNG picture: it does not start with its header chunk";
         return nullptr;
     }
-    const auto be32 = [&](size_t at) {
-        uint32_t v = 0;
-        for (size_t k = 0; k < 4; ++k) v = v << 8 | static_cast<unsigned char>(bytes[at + k]);
-        return v;
-    };
-    const uint32_t claimed_w = be32(16), claimed_h = be32(20);
+    const uint32_t claimed_w = be32(bytes, 16), claimed_h = be32(bytes, 20);
     if (claimed_w > static_cast<uint32_t>(Picture::kMaxSide) || claimed_h > static_cast<uint32_t>(Picture::kMaxSide) ||
         static_cast<uint64_t>(claimed_w) * claimed_h > static_cast<uint64_t>(Picture::kMaxPixels)) {
         error = "picture of " + std::to_string(claimed_w) + " x " + std::to_string(claimed_h) +

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "engine/assets/Assets.h"
 #include "engine/render/Font.h"
@@ -38,6 +41,20 @@ TEST_F(Pictures, WithoutAlphaBecomeOpaque) {
     ASSERT_TRUE(p);
     EXPECT_EQ(p->pixel(0, 0), Color::from_rgba8(10, 20, 30, 255));
     EXPECT_EQ(p->pixel(0, 1), Color::black());
+}
+
+TEST_F(Pictures, SkipEmptyImageDataChunks) {
+    std::ifstream in(render_data() / "pictures" / "checker.png", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t data = bytes.find("IDAT") - 4;
+    bytes.insert(data, std::string("\0\0\0\0IDAT\0\0\0\0", 12));
+    TempDir dir;
+    ContentRoot other(dir.path());
+    std::filesystem::create_directories(dir / "pictures");
+    std::ofstream(dir / "pictures" / "split.png", std::ios::binary) << bytes;
+    auto p = Assets::load<Picture>("split");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->pixel(0, 1), Color::red());
 }
 
 TEST(Fonts, NameAFileBesideThemOrAFamily) {
