@@ -24,26 +24,33 @@ namespace engine {
 
 namespace {
 
-// A PNG may split its image data into chunks of any length, 0 included; the decoder copies an
-// empty first one through a null pointer, so those are dropped. Anything else stays for the
-// decoder to judge.
 uint32_t be32(const std::string& bytes, size_t at) {
     uint32_t v = 0;
     for (size_t k = 0; k < 4; ++k) v = v << 8 | static_cast<unsigned char>(bytes[at + k]);
     return v;
 }
 
-std::string without_empty_image_data(std::string bytes) {
-    for (size_t at = 8; at + 12 <= bytes.size();) {
+// The decoder sizes its buffer for image data by what each chunk claims, before reading it, and
+// copies an empty first chunk through a null pointer: a chunk running past the end of the file is
+// an error here, and empty image data chunks (allowed, if odd) are dropped.
+bool tidy_chunks(std::string& bytes, std::string& error) {
+    for (size_t at = 8; at + 8 <= bytes.size();) {
         const uint64_t length = be32(bytes, at);
-        if (length == 0 && bytes.compare(at + 4, 4, "IDAT") == 0) {
+        const std::string type = bytes.substr(at + 4, 4);
+        if (length + 12 > bytes.size() - at) {
+            if (type == "IEND" && length == 0) return true;  // its checksum cut off: nothing is lost
+            error = "broken PNG picture: its " + type + " chunk claims " + std::to_string(length) +
+                    " bytes, more than the file holds";
+            return false;
+        }
+        if (length == 0 && type == "IDAT") {
             bytes.erase(at, 12);
             continue;
         }
-        if (length > bytes.size() - at - 12) break;
+        if (type == "IEND") break;
         at += 12 + static_cast<size_t>(length);
     }
-    return bytes;
+    return true;
 }
 
 std::shared_ptr<Asset> load_picture(const AssetFile& file, std::string& error) {
@@ -62,7 +69,7 @@ std::shared_ptr<Asset> load_picture(const AssetFile& file, std::string& error) {
         error = "too large to decode";
         return nullptr;
     }
-    bytes = without_empty_image_data(std::move(bytes));
+    if (!tidy_chunks(bytes, error)) return nullptr;
     int w = 0, h = 0, channels = 0;
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     const int size = static_cast<int>(bytes.size());

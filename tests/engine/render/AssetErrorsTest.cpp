@@ -111,6 +111,13 @@ const BadFile kBadFiles[] = {
     {"Picture", "pictures/p.png", png(20000, 20000, "x"), false, {"picture of 20000 x 20000 pixels, more than 4096"}},
     {"Picture", "pictures/p.png", png(3000, 3000, "x"), false, {"3000 x 3000", "8388608 in all"}},
     {"Picture", "pictures/p.png", png(0, 16, "x"), false, {"broken PNG picture"}},
+    {"Picture", "pictures/p.png",
+     [] {
+         std::string p = png(16, 16, "x");
+         p.replace(p.find("IDAT") - 4, 4, "\x7F\xFF\xFF\xF0");  // two gigabytes of image data, it says
+         return p;
+     }(),
+     false, {"broken PNG picture: its IDAT chunk claims 2147483632 bytes, more than the file holds"}},
     {"Picture", "pictures/p.png", png(16, 16, "", false), false, {"broken PNG picture"}},
     {"Picture", "pictures/p.png", png(16, 16, std::string("\x78\x9c\xff\xff", 4)), false, {"broken PNG picture"}},
     {"Font", "fonts/f.json", R"({"file": "missing.ttf"})", false, {"file: no such file", "neither"}},
