@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 
 #include "engine/render/FontFile.h"
-#include "platform/gl/GlyphsFace.h"
 #include "engine/services/Log.h"
-
+#include "platform/gl/GlyphsFace.h"
 
 namespace zelk::gl {
 
@@ -31,7 +30,7 @@ const std::filesystem::path& default_font_file(std::string* error) {
         }
         const std::string problem = check.read(kSystemFont);
         if (problem.empty()) return std::filesystem::path(kSystemFont);
-        why = std::string("no font to draw text with: ") + kSystemFont + " " + problem +
+        why = std::string("no font to draw text with: ") + kSystemFont + ": " + problem +
               " (scripts/setup installs it; $ZELK_FONT can name another TrueType font)";
         return std::filesystem::path();
     }();
