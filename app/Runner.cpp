@@ -27,8 +27,9 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UIRect.h"
 #include "game/LevelManager.h"
-#include "publisher/Kavo.h"
 #include "platform/PublisherPanels.h"
+#include "platform/gl/Glyphs.h"
+#include "publisher/Kavo.h"
 #include "platform/sdl/DesktopLoop.h"
 #include "platform/sdl/SdlAudioOutput.h"
 #include "platform/sdl/Window.h"
@@ -120,6 +121,13 @@ int run(const Options& o) {
     std::unique_ptr<platform::Window> window;
     // --screen is the frame; a landscape one letterboxes the portrait game inside it.
     const ScreenArea area = screen_area(o.screen_width, o.screen_height);
+    if (!headless || o.screenshot_at) {  // text would vanish from every picture without a font
+        std::string error;
+        if (gl::default_font_file(&error).empty()) {
+            std::fprintf(stderr, "zelk: %s\n", error.c_str());
+            return 1;
+        }
+    }
     if (headless) {
         Screen::set_size(area.width, area.height);
     } else {

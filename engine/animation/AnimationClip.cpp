@@ -8,7 +8,7 @@
 // joined by straight lines unless the channel's long form asks for "smooth" (curves through the
 // keys with slopes from their neighbours, flat at both ends) or "step" (each key held until the
 // next). "length" defaults to the last key's time, "loop" to false. A broken key or track is
-// reported and left out.
+// reported and left out. Lengths and key times go up to kMaxLength seconds, tracks up to kMaxTracks.
 #include "engine/animation/AnimationClip.h"
 
 #include <nlohmann/json.hpp>
@@ -115,6 +115,7 @@ ClipTable::ClipTable(const std::vector<BoneTrack>& tracks, float length) {
         for (const auto* ch : {&t.position, &t.rotation, &t.scale})
             if (*ch)
                 for (const Curve& c : (*ch)->axes) end = std::max(end, c.end_time());
+    if (!(end <= AnimationClip::kMaxLength)) end = AnimationClip::kMaxLength;  // and NaN: rows are counted in ints
     std::vector<float> breaks{0, end};
     for (const BoneTrack& t : tracks)
         for (const auto* ch : {&t.position, &t.rotation, &t.scale})
@@ -173,6 +174,13 @@ ClipTable::ClipTable(const std::vector<BoneTrack>& tracks, float length) {
         }
 
     const size_t rows = times_.size();
+    if ((rows + 1) * stride_ > kMaxValues) {
+        refused_values_ = (rows + 1) * stride_;
+        channels_.assign(tracks.size(), {});
+        times_ = {0};
+        stride_ = 0;
+        return;
+    }
     rows_.assign((rows + 1) * stride_, 0.0f);
     for (size_t i = 0; i < tracks.size(); ++i)
         for (size_t which = 0; which < 3; ++which) {
@@ -330,8 +338,9 @@ std::optional<Vec3Curve> read_channel(asset_json::Reader& reader, const Json& v,
         const std::string at = asset_json::element(keys_field, i);
         auto k = reader.vec4((*keys)[i], at);
         if (!k) continue;
-        if (k->x < 0) {
-            reader.problem(at, "a key's time is 0 or more, found " + detail::concat(k->x));
+        if (k->x < 0 || k->x > AnimationClip::kMaxLength) {
+            reader.problem(at, "a key's time is 0 to " + detail::concat(AnimationClip::kMaxLength) + " seconds, found " +
+                                   detail::concat(k->x));
             continue;
         }
         if (!out.empty() && k->x < out.back().time) {
@@ -369,6 +378,11 @@ std::shared_ptr<Asset> load_clip(const AssetFile& file, std::string& error) {
                                       asset_json::describe(*t));
             continue;
         }
+        if (clip->tracks.size() >= AnimationClip::kMaxTracks) {
+            reader.problem(field, "more than " + std::to_string(AnimationClip::kMaxTracks) +
+                                      " tracks in one clip; this one and the rest are left out");
+            break;
+        }
         reader.check_keys(*t, field, {"position", "rotation", "scale"});
         BoneTrack track{t.key(), {}, {}, {}};
         const struct {
@@ -384,14 +398,20 @@ std::shared_ptr<Asset> load_clip(const AssetFile& file, std::string& error) {
     clip->length = last_time;
     if (auto it = json.find("length"); it != json.end())
         if (auto length = reader.number(*it, "length")) {
-            if (*length > 0)
+            if (*length > 0 && *length <= AnimationClip::kMaxLength)
                 clip->length = *length;
             else
-                reader.problem("length", "expected more than 0 seconds, found " + detail::concat(*length));
+                reader.problem("length", "expected more than 0 and at most " + detail::concat(AnimationClip::kMaxLength) +
+                                             " seconds, found " + detail::concat(*length));
         }
     if (auto it = json.find("loop"); it != json.end())
         if (auto loop = reader.boolean(*it, "loop")) clip->loop = *loop;
     clip->bake();
+    if (const size_t values = clip->table().too_large()) {
+        error = "the clip would bake " + std::to_string(values) + " values, more than " +
+                std::to_string(ClipTable::kMaxValues) + ": make it shorter or key fewer bones";
+        return nullptr;
+    }
     return clip;
 }
 

@@ -46,6 +46,8 @@ class ClipTable {
 public:
     static constexpr float kRate = 60;
     static constexpr float kRotationTolerance = 0.01f;
+    // A table of more values than this is not built: the clip then poses nothing (too_large()).
+    static constexpr size_t kMaxValues = size_t{1} << 24;
 
     // A place in the table: a row and how far (0 to 1) towards the next.
     struct Cursor {
@@ -66,6 +68,8 @@ public:
     Quat rotation(size_t track, Cursor c) const;
     Vec3 scale(size_t track, Cursor c) const { return vector(channel(track, 2), c); }
     size_t row_count() const { return times_.size(); }
+    // The values the table would have held when it was refused for holding more than kMaxValues.
+    size_t too_large() const { return refused_values_; }
 
 private:
     enum class Kind : unsigned char { None, Constant, Cubic, Rotation, HeldRotation };
@@ -86,11 +90,15 @@ private:
     std::vector<std::array<Channel, 3>> channels_;  // per track: position, rotation, scale
     std::vector<float> rows_;   // stride_ floats a row, and one spare row at the end
     size_t stride_ = 0;
+    size_t refused_values_ = 0;
 };
 
 class AnimationClip : public Asset {
 public:
     static constexpr std::string_view asset_type = "AnimationClip";
+    // Clip files are refused past these: the table grows with the length and the bones keyed.
+    static constexpr float kMaxLength = 300;
+    static constexpr size_t kMaxTracks = 128;
 
     float length = 0;  // seconds
     bool loop = false;

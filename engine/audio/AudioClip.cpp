@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "engine/assets/Assets.h"
 #include "engine/services/Log.h"
@@ -112,7 +114,15 @@ float decode_sample(const unsigned char* p, const Format& f) {
     return static_cast<float>(static_cast<int16_t>(u16(p))) / 32768.0f;
 }
 
+// Several minutes of CD-quality stereo; a longer file would take four times its size in samples.
+constexpr uintmax_t kMaxWavBytes = 64u << 20;
+
 std::shared_ptr<Asset> load_clip(const AssetFile& file, std::string& error) {
+    std::error_code ec;
+    if (const uintmax_t size = std::filesystem::file_size(file.path, ec); !ec && size > kMaxWavBytes) {
+        error = "too large for a sound (" + std::to_string(size) + " bytes, at most " + std::to_string(kMaxWavBytes) + ")";
+        return nullptr;
+    }
     std::string why;
     std::optional<std::string> bytes = read_file(file.path, &why);
     if (!bytes) {

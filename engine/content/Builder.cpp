@@ -110,6 +110,7 @@ Builder::Builder(World& world, std::string file, ContentProblems& problems, Mode
     : world_(&world), file_(std::move(file)), problems_(&problems), mode_(mode), scene_(scene) {}
 
 SceneObject& Builder::make(const std::string& name, SceneObject* parent) {
+    ++made_;
     if (mode_ == Mode::Staged) return world_->create_staged(name, parent, scene_);
     return world_->create(name, parent);
 }
@@ -130,10 +131,33 @@ SceneObject* Builder::build(const json& entry, SceneObject* parent, const std::s
     }
     std::string name = "object";
     if (auto n = entry.find("name"); n != entry.end() && n->is_string()) name = n->get<std::string>();
+    const std::string entry_path = parent_path.empty() ? name : parent_path + "/" + name;
+    if (depth_ >= kMaxDepth) {
+        if (!told_depth_)
+            problems_->add({file_, parent_path, "children",
+                            "objects nest deeper than " + std::to_string(kMaxDepth) + " levels; the deeper ones are left out"});
+        told_depth_ = true;
+        return nullptr;
+    }
+    if (made_ >= kMaxObjects) {
+        if (!told_objects_)
+            problems_->add({file_, entry_path, "",
+                            "the file makes more than " + std::to_string(kMaxObjects) + " objects; the rest are left out"});
+        told_objects_ = true;
+        return nullptr;
+    }
+    struct Deeper {
+        int& depth;
+        explicit Deeper(int& d) : depth(++d) {}
+        ~Deeper() { --depth; }
+        Deeper(const Deeper&) = delete;
+        Deeper& operator=(const Deeper&) = delete;
+    } deeper(depth_);
+    deepest_ = std::max(deepest_, depth_);
     SceneObject* o = nullptr;
     bool instance = false;
     if (auto t = entry.find("template"); t != entry.end()) {
-        std::string path = parent_path.empty() ? name : parent_path + "/" + name;
+        const std::string& path = entry_path;
         if (!t->is_string()) {
             problems_->add({file_, path, "template", "expected the name of a template"});
         } else {
@@ -141,6 +165,14 @@ SceneObject* Builder::build(const json& entry, SceneObject* parent, const std::s
             AssetRef<Template> tmpl = Assets::load<Template>(t->get<std::string>(), &why);
             if (!tmpl || !tmpl->root()) {
                 problems_->add({file_, path, "template", why.empty() ? "template is empty" : why});
+            } else if (depth_ - 1 + tmpl->depth() > kMaxDepth) {
+                problems_->add({file_, path, "template",
+                                "\"" + t->get<std::string>() + "\" nests " + std::to_string(tmpl->depth()) +
+                                    " levels deep, past the cap of " + std::to_string(kMaxDepth) + " levels here"});
+            } else if (made_ + tmpl->object_count() > kMaxObjects) {
+                problems_->add({file_, path, "template",
+                                "\"" + t->get<std::string>() + "\" has " + std::to_string(tmpl->object_count()) +
+                                    " objects: the file would make more than " + std::to_string(kMaxObjects)});
             } else {
                 CloneMap map;
                 o = clone_tree(*tmpl->root(), parent, [this](const std::string& n, SceneObject* p) -> SceneObject& {
@@ -148,6 +180,7 @@ SceneObject* Builder::build(const json& entry, SceneObject* parent, const std::s
                 }, map);
                 remap_references(map);
                 instance = true;
+                deepest_ = std::max(deepest_, depth_ - 1 + tmpl->depth());
             }
         }
         if (o && entry.contains("name")) o->set_name(name);
@@ -228,8 +261,13 @@ void Builder::apply(const json& entry, SceneObject& o, const std::string& path, 
                     ctx.error("set", "\"" + it.key() + "\" is not an object of this instance");
                 } else if (!it.value().is_object()) {
                     ctx.error("set", "\"" + it.key() + "\" must be an object entry");
+                } else if (depth_ >= kMaxDepth) {  // "set" inside "set" nests as deep as the file does
+                    ctx.error("set", "nested deeper than " + std::to_string(kMaxDepth) + " levels");
+                    break;
                 } else {
+                    ++depth_;
                     apply(it.value(), *target, path + "/" + it.key(), true);
+                    --depth_;
                 }
             }
         }

@@ -30,6 +30,12 @@ void remap_references(const CloneMap& map);
 
 class Builder {
 public:
+    // Caps on what one scene or template file builds, templates it places included: deeper
+    // nesting would overflow the stack of every walk over the tree, and a few templates nesting
+    // each other tenfold would make millions of objects.
+    static constexpr int kMaxDepth = 256;
+    static constexpr size_t kMaxObjects = 20000;
+
     enum class Mode { Live, Staged };
     Builder(World& world, std::string file, ContentProblems& problems, Mode mode, int scene);
 
@@ -38,6 +44,9 @@ public:
     // Resolves the references read so far; call once every object exists.
     void resolve();
     const std::vector<SceneObject*>& roots() const { return roots_; }
+    // Objects made so far, and the depth of the deepest (1 for a root).
+    size_t objects_made() const { return made_; }
+    int deepest() const { return deepest_; }
 
 private:
     SceneObject& make(const std::string& name, SceneObject* parent);
@@ -60,6 +69,9 @@ private:
     };
     std::vector<Built> built_;  // components read from this file, for the types' own checks
     std::vector<SceneObject*> roots_;
+    size_t made_ = 0;
+    int depth_ = 0, deepest_ = 0;  // of the entry being built
+    bool told_depth_ = false, told_objects_ = false;
 };
 
 }  // namespace engine::content

@@ -1,6 +1,8 @@
 #include "engine/content/Template.h"
 
+#include <exception>
 #include <set>
+#include <string>
 
 #include "engine/assets/Assets.h"
 #include "engine/content/Builder.h"
@@ -31,6 +33,10 @@ const SceneObject* Template::root() const {
 // A template file is one object entry, the root of the template's tree.
 std::shared_ptr<Asset> load_template(const AssetFile& file, std::string& error) {
     static std::set<std::string> loading;  // a template that contains itself would never end
+    if (loading.size() >= Template::kMaxNesting) {  // each level is a load on the stack
+        error = "templates placed inside templates nest deeper than " + std::to_string(Template::kMaxNesting) + " files";
+        return nullptr;
+    }
     if (!loading.insert(file.name).second) {
         error = "template \"" + file.name + "\" contains itself";
         return nullptr;
@@ -44,7 +50,12 @@ std::shared_ptr<Asset> load_template(const AssetFile& file, std::string& error) 
     auto text = read_file(file.path, &read_error);
     if (!text) return error = read_error, nullptr;
     content::json doc;
-    if (!content::parse_json(*text, doc, error)) return nullptr;
+    try {
+        if (!content::parse_json(*text, doc, error)) return nullptr;
+    } catch (const std::exception& e) {  // the JSON library's other errors, e.g. a number too large
+        error = std::string("not valid JSON: ") + e.what();
+        return nullptr;
+    }
     if (!doc.is_object()) return error = "a template file holds one object entry", nullptr;
 
     auto t = std::make_shared<Template>();
@@ -54,6 +65,8 @@ std::shared_ptr<Asset> load_template(const AssetFile& file, std::string& error) 
     if (root) {
         t->root_index_ = root->handle_index();
         t->root_generation_ = root->handle_generation();
+        t->object_count_ = builder.objects_made();
+        t->depth_ = builder.deepest();
     }
     t->problems_.log();
     return t;

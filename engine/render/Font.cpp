@@ -1,5 +1,6 @@
 // A font file, fonts/<name>.json, names a font file beside it or a system font family, or both
-// (the family is the fallback when the file cannot be drawn):
+// (the family is the fallback when the file cannot be drawn). The file is a TrueType font or
+// collection; one the rasteriser could not read safely is reported and not used:
 //   {"file": "Rounded-Bold.ttf"}
 //   {"family": "DejaVu Sans"}
 #include "engine/render/Font.h"
@@ -8,6 +9,7 @@
 
 #include <memory>
 
+#include "engine/render/FontFile.h"
 #include "engine/render/detail/AssetJson.h"
 
 namespace engine {
@@ -26,10 +28,14 @@ std::shared_ptr<Asset> load_font(const AssetFile& file, std::string& error) {
         if (auto name = reader.text(*it, "file")) {
             std::filesystem::path path = file.path.parent_path() / *name;
             std::error_code ec;
-            if (std::filesystem::is_regular_file(path, ec))
-                font->file = path;
-            else
+            std::string why;
+            if (!std::filesystem::is_regular_file(path, ec)) {
                 reader.problem("file", "no such file " + path.string());
+            } else if (FontFile check; !(why = check.read(path)).empty()) {
+                reader.problem("file", path.string() + ": " + why);
+            } else {
+                font->file = path;
+            }
         }
     if (font->file.empty() && font->family.empty()) {
         error = "names neither a usable \"file\" nor a \"family\"";

@@ -10,7 +10,7 @@
 // A part that is another model brings all of that model's parts, placed by this part: their
 // material slots count from this part's, their own colour wins over this part's, and those that
 // name their own bone are placed by that bone instead.
-// A broken part is reported and left out.
+// A broken part is reported and left out, as are parts past kMaxParts once every model is flattened.
 #include "engine/render/Mesh.h"
 
 #include <nlohmann/json.hpp>
@@ -93,6 +93,11 @@ void read_part(asset_json::Reader& reader, Mesh& model, const Json& v, const std
         reader.problem(asset_json::member(field, "mesh"), "\"" + *name + "\" contains itself");
         return;
     }
+    if (loading().size() >= Mesh::kMaxNesting) {  // each level is a load on the stack
+        reader.problem(asset_json::member(field, "mesh"),
+                       "models inside models nest deeper than " + std::to_string(Mesh::kMaxNesting) + " files");
+        return;
+    }
     std::string why;
     AssetRef<Mesh> mesh = Assets::load<Mesh>(*name, &why);
     if (!mesh) {
@@ -125,6 +130,12 @@ void read_part(asset_json::Reader& reader, Mesh& model, const Json& v, const std
         model.parts.push_back({mesh, local, color, bone.value_or(""), material});
         return;
     }
+    if (model.parts.size() + mesh->parts.size() > Mesh::kMaxParts) {
+        reader.problem(asset_json::member(field, "mesh"),
+                       "\"" + *name + "\" brings " + std::to_string(mesh->parts.size()) + " parts: the model would have more than " +
+                           std::to_string(Mesh::kMaxParts));
+        return;
+    }
     for (const MeshPart& inner : mesh->parts) {
         MeshPart part = inner;
         if (inner.bone.empty()) {
@@ -149,7 +160,14 @@ std::shared_ptr<Asset> load_mesh(const AssetFile& file, std::string& error) {
     reader.check_keys(json, "", {"parts"});
     const Loading guard(file.name);
     auto model = std::make_shared<Mesh>();
-    for (size_t i = 0; i < it->size(); ++i) read_part(reader, *model, (*it)[i], asset_json::element("parts", i));
+    for (size_t i = 0; i < it->size(); ++i) {
+        if (model->parts.size() >= Mesh::kMaxParts) {
+            reader.problem(asset_json::element("parts", i),
+                           "the model has " + std::to_string(Mesh::kMaxParts) + " parts already; the rest are left out");
+            break;
+        }
+        read_part(reader, *model, (*it)[i], asset_json::element("parts", i));
+    }
     model->recalculate_bounds();
     return model;
 }

@@ -50,6 +50,11 @@ struct MeshPart {
 
 class Mesh : public Asset {
 public:
+    // Parts of one model once the models inside it are flattened: models nesting each other
+    // tenfold would otherwise make millions.
+    static constexpr size_t kMaxParts = 4096;
+    // Models inside models inside models...: files deep.
+    static constexpr size_t kMaxNesting = 32;
     static constexpr std::string_view asset_type = "Mesh";
 
     std::vector<Vec3> positions;

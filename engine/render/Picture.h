@@ -13,6 +13,9 @@ namespace engine {
 class Picture : public Asset {
 public:
     static constexpr std::string_view asset_type = "Picture";
+    // Larger pictures are refused before decoding.
+    static constexpr int kMaxSide = 4096;
+    static constexpr int64_t kMaxPixels = int64_t{1} << 23;
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;  // width * height * 4 bytes; row 0 is the bottom one

@@ -5,56 +5,38 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 
+#include "engine/render/FontFile.h"
 #include "engine/services/Log.h"
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wold-style-cast"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#pragma GCC diagnostic ignored "-Wshadow"
-#pragma GCC diagnostic ignored "-Wpedantic"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#define STB_TRUETYPE_IMPLEMENTATION
-#define STBTT_STATIC
-#include <stb/stb_truetype.h>
-#pragma GCC diagnostic pop
+#include "platform/gl/GlyphsFace.h"
 
 namespace zelk::gl {
 
 namespace {
-// The CJK-capable system font scripts/setup installs; $ZELK_FONT names another.
-const std::filesystem::path& default_font() {
+constexpr const char* kSystemFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+}
+
+const std::filesystem::path& default_font_file(std::string* error) {
+    static std::string why;
     static const std::filesystem::path font = [] {
+        engine::FontFile check;
         const char* env = std::getenv("ZELK_FONT");
-        return std::filesystem::path(env && *env ? env : "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
+        if (env && *env) {
+            const std::string problem = check.read(env);
+            if (problem.empty()) return std::filesystem::path(env);
+            engine::Log::warning("text: $ZELK_FONT names ", env, ": ", problem, "; using ", kSystemFont);
+        }
+        const std::string problem = check.read(kSystemFont);
+        if (problem.empty()) return std::filesystem::path(kSystemFont);
+        why = std::string("no font to draw text with: ") + kSystemFont + ": " + problem +
+              " (scripts/setup installs it; $ZELK_FONT can name another TrueType font)";
+        return std::filesystem::path();
     }();
+    if (error && font.empty()) *error = why;
     return font;
 }
-}
-
-class FontFace {
-public:
-    std::vector<unsigned char> bytes;
-    stbtt_fontinfo info{};
-    int ascent = 0, descent = 0, line_gap = 0;
-
-    bool load(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return false;
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        const int offset = stbtt_GetFontOffsetForIndex(bytes.data(), 0);
-        if (bytes.empty() || offset < 0 || !stbtt_InitFont(&info, bytes.data(), offset)) return false;
-        stbtt_GetFontVMetrics(&info, &ascent, &descent, &line_gap);
-        return true;
-    }
-};
 
 std::vector<char32_t> decode_utf8(std::string_view text) {
     std::vector<char32_t> out;
@@ -106,17 +88,23 @@ GlyphAtlas::~GlyphAtlas() {
 }
 
 FontFace* GlyphAtlas::face(const std::filesystem::path& file) {
-    const std::filesystem::path key = file.empty() ? default_font() : file;
+    const std::filesystem::path& fallback = default_font_file();
+    const std::filesystem::path key = file.empty() ? fallback : file;
+    if (key.empty()) {
+        if (!warned_no_font_) engine::Log::warning("text: no font can be read; text is not drawn");
+        warned_no_font_ = true;
+        return nullptr;
+    }
     if (auto it = faces_.find(key); it != faces_.end()) {
         if (it->second) return it->second.get();
-        return key == default_font() ? nullptr : face({});
+        return key == fallback ? nullptr : face({});
     }
     auto made = std::make_unique<FontFace>();
-    if (!made->load(key)) {
-        engine::Log::warning("text: cannot read the font ", key.string(),
-                             key == default_font() ? "; text is not drawn" : "; using the default font");
+    if (const std::string why = made->load(key); !why.empty()) {
+        engine::Log::warning("text: the font ", key.string(), " ", why,
+                             key == fallback ? "; text is not drawn" : "; using the default font");
         faces_[key] = nullptr;
-        return key == default_font() ? nullptr : face({});
+        return key == fallback ? nullptr : face({});
     }
     FontFace* out = made.get();
     faces_[key] = std::move(made);
@@ -148,18 +136,18 @@ bool GlyphAtlas::reserve(int w, int h, int& x, int& y) {
 const GlyphAtlas::Slot* GlyphAtlas::glyph(FontFace* f, int index, int px) {
     const auto key = std::make_tuple(f, index, px);
     if (auto it = slots_.find(key); it != slots_.end()) return &it->second;
-    const float scale = stbtt_ScaleForPixelHeight(&f->info, static_cast<float>(px));
+    const float scale = f->scale_for_pixel_height(static_cast<float>(px));
     int advance = 0, bearing = 0;
-    stbtt_GetGlyphHMetrics(&f->info, index, &advance, &bearing);
+    f->metrics(index, advance, bearing);
     int ix0 = 0, iy0 = 0, ix1 = 0, iy1 = 0;
-    stbtt_GetGlyphBitmapBox(&f->info, index, scale, scale, &ix0, &iy0, &ix1, &iy1);
+    f->bitmap_box(index, scale, ix0, iy0, ix1, iy1);
     Slot s{};
     s.advance = static_cast<float>(advance) * scale;
     const int w = ix1 - ix0, h = iy1 - iy0;
     int x = 0, y = 0;
     if (w > 0 && h > 0 && reserve(w, h, x, y)) {
         std::vector<unsigned char> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
-        stbtt_MakeGlyphBitmap(&f->info, pixels.data(), w, h, w, scale, scale, index);
+        f->rasterise(index, scale, pixels.data(), w, h);
         glBindTexture(GL_TEXTURE_2D, texture_);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
@@ -183,7 +171,7 @@ TextLayout GlyphAtlas::layout(FontFace* f, std::string_view text, float pixel_he
     if (!f || !(pixel_height > 0)) return out;
     const float raster = raster_height > 0 ? raster_height : pixel_height;
     const int px = std::clamp(static_cast<int>(std::lround(raster)), 1, 512);
-    const float scale = stbtt_ScaleForPixelHeight(&f->info, static_cast<float>(px));
+    const float scale = f->scale_for_pixel_height(static_cast<float>(px));
     // Quads come out at the raster size; this maps them to the size asked for.
     const float k = pixel_height / static_cast<float>(px);
     out.line_height = static_cast<float>(f->ascent - f->descent + f->line_gap) * scale * k;
@@ -200,10 +188,10 @@ TextLayout GlyphAtlas::layout(FontFace* f, std::string_view text, float pixel_he
         }
         if (cp == U'\r') continue;
         FontFace* used = f;
-        int index = stbtt_FindGlyphIndex(&f->info, static_cast<int>(cp));
+        int index = f->glyph_for(cp);
         if (index == 0 && fallback && fallback != f) {
             used = fallback;
-            index = stbtt_FindGlyphIndex(&fallback->info, static_cast<int>(cp));
+            index = fallback->glyph_for(cp);
         }
         if (index == 0) {
             if (!warned_missing_) {

@@ -32,6 +32,10 @@ struct TextLayout {
     float ascent = 0;  // baseline below the top of a line
 };
 
+// The font text falls back on: the TrueType font $ZELK_FONT names when it can be used (warned
+// once when it cannot), else the CJK system font. Empty, with `error` set, when neither can be read.
+const std::filesystem::path& default_font_file(std::string* error = nullptr);
+
 // Code points of UTF-8 text; malformed bytes are skipped.
 std::vector<char32_t> decode_utf8(std::string_view text);
 
@@ -67,7 +71,7 @@ private:
     std::map<std::tuple<FontFace*, int, int>, Slot> slots_;
     unsigned texture_ = 0;
     int shelf_x_ = 0, shelf_y_ = 0, shelf_h_ = 0;
-    bool warned_full_ = false, warned_missing_ = false;
+    bool warned_full_ = false, warned_missing_ = false, warned_no_font_ = false;
 };
 
 }  // namespace zelk::gl

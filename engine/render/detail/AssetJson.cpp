@@ -80,7 +80,7 @@ bool Reader::parse(Json& out, std::string& error) const {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     try {
         out = Json::parse(text);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // a syntax error, or a number too large for a double
         // Drop the library's "[json.exception.parse_error.101] " prefix: designers read this.
         std::string what = e.what();
         if (auto end = what.find("] "); what.starts_with("[json.") && end != std::string::npos) what.erase(0, end + 2);

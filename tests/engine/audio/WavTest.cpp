@@ -287,5 +287,13 @@ TEST_F(SoundFiles, ABrokenFileIsOneErrorNamingTheFile) {
     EXPECT_THAT(log.entries()[0].text, HasSubstr((dir / "sounds" / "broken.wav").string() + ": no fmt chunk"));
 }
 
+TEST_F(SoundFiles, AHugeFileIsRefusedUnread) {
+    write("long.wav", wav({.rate = 11025}, pcm16({8192, -8192})));
+    std::filesystem::resize_file(dir / "sounds" / "long.wav", uintmax_t{65} << 20);  // sparse: nothing is written
+    std::string error;
+    EXPECT_FALSE(Assets::load("AudioClip", "long", &error));
+    EXPECT_THAT(error, HasSubstr("too large for a sound"));
+}
+
 }  // namespace
 }  // namespace engine::test

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "engine/assets/Assets.h"
 #include "engine/render/Font.h"
 #include "tests/engine/math/MathTestPrint.h"
 #include "tests/engine/render/RenderContent.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TinyFont.h"
 
 namespace engine::test {
 namespace {
@@ -39,11 +43,29 @@ TEST_F(Pictures, WithoutAlphaBecomeOpaque) {
     EXPECT_EQ(p->pixel(0, 1), Color::black());
 }
 
+TEST_F(Pictures, SkipEmptyImageDataChunks) {
+    std::ifstream in(render_data() / "pictures" / "checker.png", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t data = bytes.find("IDAT") - 4;
+    bytes.insert(data, std::string("\0\0\0\0IDAT\0\0\0\0", 12));
+    TempDir dir;
+    ContentRoot other(dir.path());
+    std::filesystem::create_directories(dir / "pictures");
+    std::ofstream(dir / "pictures" / "split.png", std::ios::binary) << bytes;
+    auto p = Assets::load<Picture>("split");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->pixel(0, 1), Color::red());
+}
+
 TEST(Fonts, NameAFileBesideThemOrAFamily) {
     TempDir dir;
     ContentRoot root(dir.path());
     std::filesystem::create_directories(dir / "fonts" / "ui");
-    std::ofstream(dir / "fonts" / "ui" / "Round.ttf") << "glyphs";
+    {
+        const TinyFont font;
+        std::ofstream(dir / "fonts" / "ui" / "Round.ttf", std::ios::binary)
+            .write(reinterpret_cast<const char*>(font.bytes.data()), static_cast<std::streamsize>(font.bytes.size()));
+    }
     std::ofstream(dir / "fonts" / "ui" / "title.json") << R"({"file": "Round.ttf", "family": "Sans"})";
     std::ofstream(dir / "fonts" / "label.json") << R"({"family": "DejaVu Sans"})";
 
