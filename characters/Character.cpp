@@ -169,6 +169,12 @@ Routine Character::SetUp() {
 
 Routine Character::RunScriptedActions() {
     while (nextScriptedAction < static_cast<int>(scriptedActions.size())) {
+        if (nextScriptedAction < 0) {
+            // Only a branch can write this; reading it as a list position would leave the list.
+            Log::warning("Scripted action index ", nextScriptedAction, " is below zero on ", to_string(),
+                         ": the script ends");
+            break;
+        }
         const int i = nextScriptedAction;
         nextScriptedAction = i + 1;
         Ref<ScriptedAction> action = scriptedActions[static_cast<size_t>(i)];
