@@ -4,6 +4,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Singleton.h"
 #include "engine/core/World.h"
+#include "engine/services/Log.h"
 #include "engine/services/Prefs.h"
 
 namespace zelk {
@@ -44,5 +45,9 @@ void DNKavoManager::OnTjCustom(std::string_view) {}
 void DNKavoManager::OnTjCustom(std::string_view, std::string_view, std::string_view) {}
 void DNKavoManager::OnShowAdPlaque(std::string_view, int) {}
 void DNKavoManager::OnShowAdPlaqueNoOppo(std::string_view, int) {}
+
+// Offline no video is ever ready.
+void DNKavoManager::OnShowAd(std::string_view, std::function<void()>, std::function<void()>) { ShowTip("视频还没准备好"); }
+void DNKavoManager::ShowTip(std::string_view tip) { Log::info("tip: ", tip); }
 
 }  // namespace zelk

@@ -1,6 +1,7 @@
 #pragma once
 // The advertisement, statistics and channel facade. Until the publisher bridge is wired in, the
 // members the game already calls exist here and answer as an offline build would.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,10 @@ public:
     void OnTjCustom(std::string_view eventId, std::string_view key, std::string_view value);
     void OnShowAdPlaque(std::string_view title, int level);
     void OnShowAdPlaqueNoOppo(std::string_view title, int level);
+    // Rewarded video: `callback` after a completed one, `failcallback` (if any) after a failed one;
+    // not ready, only a tip.
+    void OnShowAd(std::string_view title, std::function<void()> callback, std::function<void()> failcallback = {});
+    void ShowTip(std::string_view tip);
 
 protected:
     void awake() override;
