@@ -177,6 +177,11 @@ Routine UIControl::SelectSkinCR(int skinNo) {
         if (SkinManager* skins = skin_manager()) skins->MenuChooseSkin(skinNo, false);
         ShowOwnedSkin(*skin);
     } else {
+        // The texts of an earlier choice would describe another gun.
+        set_text(weaponName, skin->name);
+        set_text(weaponLV, "");
+        set_text(weaponDamage, "");
+        if (weaponSJ) weaponSJ->object().set_active(false);
         set_active(lockSkin, true);
         set_active(unLockSkin, false);
         set_text(skinCostText, std::to_string(SkinPrice()));
