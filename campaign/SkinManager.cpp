@@ -77,7 +77,7 @@ void check_names(const std::vector<Skin>& skins, const std::string& field, std::
 void check(const SkinManager& m, std::vector<CheckProblem>& problems) {
     check_names(m.gunSkins, "gunSkins", problems);
     for (size_t i = 0; i < m.gunSkins.size(); ++i)
-        if (!m.gunSkins[i].PriceCoins())
+        if (!m.gunSkins[i].price.empty() && !m.gunSkins[i].PriceCoins())
             problems.push_back({"gunSkins[" + std::to_string(i) + "].price",
                                 "\"" + m.gunSkins[i].price + "\" is not a whole number of coins"});
 }
