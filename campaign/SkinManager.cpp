@@ -1,6 +1,8 @@
 #include "campaign/SkinManager.h"
 
 #include <algorithm>
+#include <charconv>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -38,6 +40,24 @@ void Skin::set_lv(int value) { prefs().set_int(lv_key(), value); }
 int Skin::damage() const { return prefs().get_int(damage_key(), index * 5 + 10); }
 void Skin::set_damage(int value) { prefs().set_int(damage_key(), value); }
 
+std::optional<int> Skin::PriceCoins() const {
+    int coins = 0;
+    const char* end = price.data() + price.size();
+    const auto [at, error] = std::from_chars(price.data(), end, coins);
+    if (error != std::errc{} || at != end || coins < 0) return std::nullopt;
+    return coins;
+}
+
+int Skin::OfferPrice() const {
+    const std::optional<int> coins = PriceCoins();
+    if (!coins) {
+        // The content check names the field; a broken price must not make the gun free.
+        Log::warning("price of skin ", name, " is not a number: \"", price, "\"");
+        return std::numeric_limits<int>::max();
+    }
+    return static_cast<int>(static_cast<long long>(*coins) * 4 / 10);
+}
+
 // -- SkinManager --------------------------------------------------------------------------------
 
 namespace {
@@ -56,6 +76,10 @@ void check_names(const std::vector<Skin>& skins, const std::string& field, std::
 
 void check(const SkinManager& m, std::vector<CheckProblem>& problems) {
     check_names(m.gunSkins, "gunSkins", problems);
+    for (size_t i = 0; i < m.gunSkins.size(); ++i)
+        if (!m.gunSkins[i].price.empty() && !m.gunSkins[i].PriceCoins())
+            problems.push_back({"gunSkins[" + std::to_string(i) + "].price",
+                                "\"" + m.gunSkins[i].price + "\" is not a whole number of coins"});
 }
 
 bool in_range(int i, const std::vector<Skin>& skins) { return i >= 0 && static_cast<size_t>(i) < skins.size(); }

@@ -1,6 +1,7 @@
 #pragma once
 // Gun and alien skins with their unlock progress. Ownership flags live in the save file; a gun
 // skin's level and damage live in stored preferences under keys made from its name.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ public:
     void set_lv(int value);
     int damage() const;
     void set_damage(int value);
+    // `price` as coins; nullopt when it is not a whole number from 0 to INT_MAX.
+    std::optional<int> PriceCoins() const;
+    // The discount offer's price: 40 % of `price`, the whole number below when it is not whole.
+    int OfferPrice() const;
     std::string lv_key() const { return name + "lv"; }
     std::string damage_key() const { return name + "damage"; }
 };

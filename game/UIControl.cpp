@@ -68,6 +68,7 @@ void UIControl::reflect(Fields<UIControl>& f) {
         .field("rated", &UIControl::rated)
         .field("districtNameText", &UIControl::districtNameText)
         .state("uiManagerBusy", &UIControl::uiManagerBusy);
+    reflect_skin_menu(f);
     f.action("StartLevel", &UIControl::StartLevel)
         .action("ReStart", &UIControl::ReStart)
         .action("OnClickSetting", &UIControl::OnClickSetting)
@@ -259,8 +260,5 @@ void UIControl::MissRiser(Vec2 screenPos) {
     }
     riser->InitializeRiser(at, "未击中", 64);
 }
-
-// The skin menu fills this in.
-void UIControl::SetUpSkins() {}
 
 }  // namespace zelk

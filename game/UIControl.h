@@ -10,6 +10,7 @@
 #include "engine/math/Vec.h"
 #include "engine/reflect/Reflect.h"
 #include "engine/render/Picture.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIRect.h"
@@ -20,6 +21,7 @@ namespace zelk {
 class UINumberUpdateAndAnim;
 class UIProgressIndicator;
 class ScoreRiser;
+class Skin;
 
 // One alien icon of the in-game counter with the tick shown over it once that alien is zapped.
 struct AlienCounter {
@@ -83,6 +85,33 @@ public:
     int rated = 0;
     // Victory.
     engine::Ref<engine::Text> districtNameText;
+    // Skin menu (UIControlSkinMenu.cpp). `unlockedColor` above is also the background of a
+    // buyable skin's button.
+    engine::Ref<UITransition> skinMenuUI;
+    std::vector<engine::Ref<UITransition>> skinMenuSelection;
+    std::vector<engine::Ref<engine::Image>> skinMenuImages;
+    std::vector<engine::Ref<engine::Image>> skinMenuColors;
+    engine::Ref<engine::Button> skinMenuClaimButton;
+    engine::Ref<engine::SceneObject> skinMenuAddMoneyButton;
+    engine::Ref<UITransition> skinMenuTryAgain;
+    engine::Color claimedColor{0.45f, 0.85f, 1, 1};
+    engine::AssetRef<engine::Picture> missingSkinImage;
+    int skinCost = 500;
+    engine::Ref<engine::Text> skinCostText;
+    int skinAddMoney = 200;
+    engine::Ref<engine::SceneObject> lockSkin;
+    engine::Ref<engine::SceneObject> unLockSkin;
+    engine::Ref<engine::Text> weaponName;
+    engine::Ref<engine::Text> weaponLV;
+    engine::Ref<engine::Text> weaponDamage;
+    engine::Ref<engine::Text> weaponSJ;
+
+    static constexpr int MAX_SKIN_LEVEL = 10;
+    // Buying costs the purchase counter "cost" (from 1) times skinCost.
+    static int SkinPurchaseCount();
+    int SkinPrice() const;
+    static int UpgradeCost(int lv, int index) { return lv * (index + 1) * 10 + 190; }
+    static int UpgradeDamage(int index) { return index * 5 + 5; }
 
     static float ShowUIElement(UITransition* showUI);
     static float HideUIElement(UITransition* hideUI);
@@ -99,7 +128,14 @@ public:
     void RatingButtons(int rating);
     void UpdateDistrictName(const std::string& districtName);
     void MissRiser(engine::Vec2 screenPos);
-    void SetUpSkins();  // the skin menu fills it in
+    void SetUpSkins();
+    void OpenSkinMenu();
+    void SkinSelectButton(int skinNo);
+    void SkinMenuClaim();
+    void SkinMenuAddMoney();
+    void SkinMenuBack();
+    int current_skin_button() const { return currentSkinButton; }
+    int current_displayed_skin() const { return currentDisplayedSkin; }
 
     const std::vector<int>& counter_order() const { return counterOrder; }
     const std::vector<engine::Ref<ScoreRiser>>& miss_pool() const { return missRiserPool; }
@@ -112,6 +148,12 @@ protected:
 
 private:
     engine::Routine StartLevelCR();
+    static void reflect_skin_menu(engine::Fields<UIControl>& f);
+    engine::Routine OpenSkinMenuCR();
+    engine::Routine SelectSkinCR(int skinNo);
+    engine::Routine SkinMenuBackCR();
+    // Claim button, cost and weapon texts of an owned skin at its current level.
+    void ShowOwnedSkin(const Skin& skin);
     void SetAlienCounterOn(int aliens);
     void UpdateAlienCounterOn(int aliensLeft);
     void SetProgressIndicatorsOn(int progress, int zone);
@@ -121,6 +163,8 @@ private:
     std::vector<engine::Ref<ScoreRiser>> missRiserPool;
     int missRiserCounter = 0;
     bool uiManagerBusy = false;
+    int currentSkinButton = -1;
+    int currentDisplayedSkin = -1;  // gun skin index on the reward display, -1 for none
 };
 
 

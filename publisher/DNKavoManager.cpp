@@ -237,4 +237,5 @@ void DNKavoManager::OnShowBtnByChanel(Button* fkBtn, Button* moreGameBtn, Button
     }
 }
 
+
 }  // namespace zelk

@@ -14,10 +14,12 @@
 //     Vector4_2ba1a6ab5c8f4f38a24027a4e875b827   (left, bottom, right, top) in the drawing camera's viewport, 0..1
 //     on:  show-in-square surfaces only inside the rectangle, the others only outside
 //     off: show-in-square surfaces are not drawn, the others everywhere
-//   fill (present when _FillProgress is): _FillBottom, _FillTop in object space y (the renderer
-//     object's own frame, before its scale), _FillProgress:
-//       -1 locked (dark, desaturated), 0 unfilled (light grey), 0..1 coloured from _FillBottom up
-//       to bottom + (top - bottom) * progress, 1 coloured, 2 complete (a little brighter)
+//   fill (present when the progress is), the same contract for district meshes and reward models:
+//     Vector1_ed0e710b57934315be9018b8df65e4e5  bottom of the band, a world height
+//     Vector1_c451bb9a799f4040bbb24e8b555e9946  top of the band, a world height
+//     Vector1_b46798b1e9774799b45997d02370b5a3  progress: -1 locked (dark, desaturated), 0 unfilled
+//       (light grey), 0..1 coloured from the bottom up to bottom + (top - bottom) * progress,
+//       1 coloured, 2 complete (a little brighter)
 //   lines: _MainTex's scale gives the repeats along/across the line;
 //     _ScrollSpeed (repeats per second) scrolls the texture along the line
 //   particles: _StartPoint, _EndPoint (world points) make a beam: only particles lying within _Distance

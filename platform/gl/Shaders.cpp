@@ -65,7 +65,7 @@ uniform vec3 u_light_color; // zero without a light
 uniform vec3 u_ambient;
 uniform vec3 u_camera_pos;
 uniform int u_fill;
-uniform vec3 u_fill_params; // bottom, top, progress
+uniform vec3 u_fill_params; // bottom, top (world heights), progress
 uniform float u_outline_px;
 uniform vec4 u_outline_color;
 layout(location = 0) out vec4 o_color;
@@ -99,7 +99,7 @@ void main() {
         else if (p <= 0.0) c = mix(locked, unfilled, p + 1.0);
         else if (p < 1.0) {
             float level = u_fill_params.x + (u_fill_params.y - u_fill_params.x) * p;
-            if (v_object_y > level) c = unfilled;
+            if (v_world.y > level) c = unfilled;
         } else c *= 1.0 + 0.2 * clamp(p - 1.0, 0.0, 1.0);
     }
     o_color = vec4(c, albedo.a);

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <set>
 #include <string>
 
+#include "campaign/RewardModel.h"
 #include "campaign/SkinManager.h"
 #include "characters/Character.h"
 #include "engine/animation/Animator.h"
@@ -143,6 +145,21 @@ TEST_F(ShippedSkins, TheSkinManagerOffersUsableGunsAndAliens) {
         lastPrice = price;
         ASSERT_TRUE(s.skinTemplate) << s.name;
         EXPECT_NE(s.skinTemplate->root()->get_component_in_children<RayGun>(true), nullptr) << s.name;
+        EXPECT_TRUE(s.typeStr && s.unlockedImage && s.lockedImage) << s.name << ": offer, coin panel and menu pictures";
+        ASSERT_TRUE(s.unlockTemplate) << s.name;
+        const RewardModel* model = s.unlockTemplate->root()->get_component<RewardModel>();
+        ASSERT_NE(model, nullptr) << s.name;
+        EXPECT_TRUE(model->lazerDemo && model->audioClip.audioClip) << s.name << " shows its fire power";
+        EXPECT_FALSE(model->meshRends.empty()) << s.name << " fills";
+        // The fill band spans the model's renderers above the stand.
+        float low = INFINITY, high = -INFINITY;
+        for (const auto& r : model->meshRends) {
+            ASSERT_TRUE(r) << s.name;
+            const engine::Bounds b = r->bounds();
+            low = std::min(low, b.min().y), high = std::max(high, b.max().y);
+        }
+        EXPECT_NEAR(low, s.unlockTemplateMinHeight, 0.05f) << s.name;
+        EXPECT_NEAR(high, s.unlockTemplateMaxHeight, 0.05f) << s.name;
     }
     for (const Skin& s : m->alienSkins) {
         ASSERT_TRUE(s.skinTemplate) << s.name;

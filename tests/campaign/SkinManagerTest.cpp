@@ -321,5 +321,18 @@ TEST_F(Skins, TheContentCheckNamesGunSkinsThatWouldShareTheirStoredKeys) {
     EXPECT_EQ(all.find("alienSkins"), std::string::npos) << "alien skins have no stored keys\n" << all;
 }
 
+TEST_F(Skins, TheContentCheckNamesAGunPriceThatIsNotAWholeNumberOfCoins) {
+    std::ofstream(dir / "skins.json") << R"({"objects": [{"name": "Skins", "components": [{"type": "SkinManager",
+        "gunSkins": [{"name": "a", "price": "500"}, {"name": "b", "price": "12.5"}, {"name": "c"}, {"name": "d", "price": "-1"}]}]}]})";
+    engine::ContentProblems problems;
+    world().extension<engine::SceneManager>().load_file(dir / "skins.json", engine::LoadMode::Additive, &problems);
+    std::string all;
+    for (const auto& p : problems.all()) all += p.text() + "\n";
+    EXPECT_NE(all.find("gunSkins[1].price"), std::string::npos) << all;
+    EXPECT_NE(all.find("gunSkins[3].price"), std::string::npos) << all;
+    EXPECT_EQ(all.find("gunSkins[0]"), std::string::npos) << all;
+    EXPECT_EQ(all.find("gunSkins[2]"), std::string::npos) << "no price is no offer, not an error\n" << all;
+}
+
 }  // namespace
 }  // namespace zelk::test

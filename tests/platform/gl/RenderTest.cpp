@@ -216,26 +216,29 @@ TEST_F(GlRender, AnOffsetScreenDrawsOnlyInsideItsStrip) {
     EXPECT_TRUE(green(at(x0 + 2, H - 5)) && green(at(x0 + w - 3, H - 5))) << "the interface spans the strip";
 }
 
-TEST_F(GlRender, FillColoursTheModelFromTheBottomUp) {
+TEST_F(GlRender, FillColoursTheModelFromTheBottomUpToAWorldHeight) {
     camera();
     light();
-    // A unit cube scaled 6 high: object-space y runs -0.5..0.5.
+    // A unit cube scaled 6 high: world heights run -3..3, about 24 pixels a unit on screen. A band
+    // of -3..1.5 half full fills to -0.75, which read in the cube's own frame would be below it.
     Material& m = body("cube", {0, 0, 0}, {3, 6, 3}, Color::red());
-    m.set_float("_FillBottom", -0.5f);
-    m.set_float("_FillTop", 0.5f);
-    const int below = H / 2 - 25, above = H / 2 + 25;
-    m.set_float("_FillProgress", 0.5f);
+    const std::string bottom = "Vector1_ed0e710b57934315be9018b8df65e4e5", top = "Vector1_c451bb9a799f4040bbb24e8b555e9946",
+                      progress = "Vector1_b46798b1e9774799b45997d02370b5a3";
+    m.set_float(bottom, -3);
+    m.set_float(top, 1.5f);
+    const int below = H / 2 - 40, above = H / 2 + 40;
+    m.set_float(progress, 0.5f);
     draw();
     EXPECT_TRUE(red(at(W / 2, below)));
     EXPECT_TRUE(grey(at(W / 2, above)));
-    m.set_float("_FillProgress", 1);
+    m.set_float(progress, 1);
     draw();
     EXPECT_TRUE(red(at(W / 2, above)));
-    m.set_float("_FillProgress", 0);
+    m.set_float(progress, 0);
     draw();
     const Rgb unfilled = at(W / 2, below);
     EXPECT_TRUE(grey(unfilled));
-    m.set_float("_FillProgress", -1);
+    m.set_float(progress, -1);
     draw();
     const Rgb locked = at(W / 2, below);
     EXPECT_LT(locked.r + 40, unfilled.r) << "locked is darker than unfilled";
