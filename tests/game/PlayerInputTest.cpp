@@ -375,6 +375,22 @@ TEST_F(Misses, InAnActionLevelWithAliensLeftAMissFiresAtThirtyUnitsOrAtTheMissSu
     EXPECT_EQ(haptics("medium"), 2u) << "no misses once the aliens are gone";
 }
 
+// Once the last alien of an action level is gone the level is won; the rescue walk and the
+// king's rant that follow still run in Shooting, and a tap there must not zap a citizen.
+TEST_F(Touch, InAnActionLevelATapZapsOnlyWhileAliensAreLeft) {
+    level->isActionLevel = true;
+    GameControl::SetMode(GameMode::Shooting);
+    for (int left : {1, 0}) {
+        Character& citizen = character("Citizen " + std::to_string(left), {0, 0, 5}, false);
+        level->aliensLeft = left;
+        tap(kCentre);
+        frames(1);
+        EXPECT_EQ(!citizen.IsZappable(), left > 0) << left;
+        world().destroy_immediately(citizen.object());
+        GameControl::SetMode(GameMode::Shooting);  // the lost level of the first case is not the point
+    }
+}
+
 // -- Missing wiring ---------------------------------------------------------------------------------
 
 TEST_F(Touch, MissingCamerasFallBackInTurnAndAreReported) {
