@@ -55,8 +55,9 @@ UITalkText* AlienKing::TalkText() {
     UITalkText* talk = label ? label->object().get_component<UITalkText>() : nullptr;
     if (!talk && !warnedNoTalkText) {
         warnedNoTalkText = true;
-        Log::warning("AlienKingTalkText has no UITalkText");
-        GameControl::SubmitErrorToGA(ErrorSeverity::Warning, "AlienKingTalkText has no UITalkText", to_string());
+        const char* message = label ? "AlienKingTalkText has no UITalkText" : "AlienKingTalkText is not set";
+        Log::warning(message);
+        GameControl::SubmitErrorToGA(ErrorSeverity::Warning, message, to_string());
     }
     return talk;
 }

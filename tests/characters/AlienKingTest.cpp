@@ -215,6 +215,15 @@ TEST_F(King, ALineGivenWhileTheBubbleIsHiddenWaitsForItAndHidingEmptiesIt) {
     EXPECT_EQ(label->text, "") << "nothing until a new line";
 }
 
+TEST_F(King, ABubbleWithoutItsTalkComponentStillShowsTheLinesAndSaysSo) {
+    world().destroy(*bubble);
+    frames(1);
+    rant_lines(1, 4);
+    to_first_line();
+    EXPECT_EQ(label->text, "第1句");
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "AlienKingTalkText has no UITalkText"));
+}
+
 struct EscapeCase {
     const char* name;
     Escape method;
