@@ -68,7 +68,9 @@ json read(const TempDir& dir, const std::string& name) {
     return json::parse(engine::read_file(dir / name).value_or("{}"));
 }
 
-TEST(BossLevel, TheKingTakesThreeHitsAndOnlyTheThirdWinsTheLevel) {
+class BossLevel : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(BossLevel, TheKingTakesThreeHitsAndOnlyTheThirdWinsTheLevel) {
     TempDir dir;
     engine::LogCapture log;
     const std::string d = dir.path().string();
@@ -83,7 +85,7 @@ TEST(BossLevel, TheKingTakesThreeHitsAndOnlyTheThirdWinsTheLevel) {
                   "dump " + d + "/decided" + n + ".json\n"
                   "wait 4\n";
     }
-    ASSERT_EQ(play(dir, "scenes/level-boss-01.json", script), 0);
+    ASSERT_EQ(play(dir, GetParam(), script), 0);
 
     const std::string inside = std::string(kKing) + "/King Inside";
     float zBefore[4] = {};
@@ -106,6 +108,10 @@ TEST(BossLevel, TheKingTakesThreeHitsAndOnlyTheThirdWinsTheLevel) {
     EXPECT_NEAR(zBefore[2] - zBefore[1], 1.3f, 0.05f);
     EXPECT_NEAR(zBefore[3], zBefore[2], 1e-4f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shipped, BossLevel,
+                         ::testing::Values("scenes/level-boss-01.json", "scenes/level-boss-02.json",
+                                           "scenes/level-boss-03.json"));
 
 TEST(JammerLevel, TheScannerStaysJammedUntilBothJammersAreZapped) {
     TempDir dir;
