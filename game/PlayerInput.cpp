@@ -75,7 +75,7 @@ void PlayerInput::update() {
     // Once an action level's last alien is gone the level is won: the king's rant and the rescue
     // walk still run in Shooting, and a tap there only skips a rant line, never zaps a citizen.
     if (mode == GameMode::Waiting || mode == GameMode::Swapping || !level ||
-        (level->isActionLevel && level->aliensLeft <= 0)) {
+        level->rescue_started()) {
         inputHeld = false;
         return;
     }
