@@ -1,6 +1,6 @@
 #pragma once
-// One line of the alien king's rant: what he says, how he moves and looks while he says it, and
-// the longest it stays up.
+// One line of the alien king's rant: what he says, how he stands and looks meanwhile, and how long
+// the line stays up when nobody taps.
 #include <string>
 
 #include "characters/Character.h"
@@ -9,14 +9,12 @@
 
 namespace zelk {
 
-class Dialogue {
-public:
+struct Dialogue {
     ZELK_RECORD(Dialogue)
-
     std::string speech;
-    Character::Anim animation = Character::Anim::Idle;
-    FaceControl::FacialExpressions face = FaceControl::FacialExpressions::Smiling;
-    float maxWaitTime = 0;
+    Character::Anim animation = Character::Anim::StandTalk;
+    FaceControl::FacialExpressions face = FaceControl::FacialExpressions::Smug;
+    float maxWaitTime = 4;
 };
 
 }  // namespace zelk

@@ -77,6 +77,8 @@ public:
     bool ScannerJammed() const;
     void CameraShake(float duration);
 
+    // The last alien is gone and the rescue walk (with the king's rant) is under way.
+    bool rescue_started() const { return isStartRescue; }
     bool camera_shaking() const { return cameraShaking; }
     float shake_duration() const { return shakeDuration; }
     const std::vector<CharacterEntry>& characters() const { return characterList; }

@@ -72,7 +72,10 @@ void PlayerInput::start() {
 void PlayerInput::update() {
     const GameMode mode = GameControl::currentMode();
     LevelControl* level = GameControl::CurrentLevel();
-    if (mode == GameMode::Waiting || mode == GameMode::Swapping || !level) {
+    // Once an action level's last alien is gone the level is won: the king's rant and the rescue
+    // walk still run in Shooting, and a tap there only skips a rant line, never zaps a citizen.
+    if (mode == GameMode::Waiting || mode == GameMode::Swapping || !level ||
+        level->rescue_started()) {
         inputHeld = false;
         return;
     }

@@ -69,6 +69,8 @@ public:
     engine::TestInputSource* input = nullptr;
 };
 
-inline const char* const kShippedLevels[] = {"scenes/level-01.json", "scenes/level-02.json", "scenes/level-03.json"};
+inline const char* const kShippedLevels[] = {"scenes/level-01.json", "scenes/level-02.json", "scenes/level-03.json",
+                                             "scenes/level-boss-01.json", "scenes/level-boss-02.json",
+                                             "scenes/level-boss-03.json", "scenes/level-jammers-01.json"};
 
 }  // namespace zelk::test

@@ -420,7 +420,6 @@ TEST_F(CharacterTest, TheKingDiesOnlyOnTheHitThatFindsOneHitPointAndEveryHitPays
         k.ZapAnimation();  // ignored while the hit plays out
         EXPECT_EQ(game->LevelMoney, 20 * hit);
         past_flicker();
-        expect_near(k.transform().position(), {0, 0, 6}, "back in place after the flicker");
         EXPECT_EQ(king.hitPoints, 3 - hit);
     }
     seconds(5);

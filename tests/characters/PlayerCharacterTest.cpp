@@ -343,15 +343,19 @@ TEST_F(Rescue, WalksTheRescueRouteThenWinsOneAndAHalfSecondsLater) {
 
 TEST_F(Rescue, AfterTheKingsRantWaitsHisDelayAndTiltsTheCameraRigBack) {
     SceneObject& kingObject = world().create("King");
+    kingObject.transform().set_position({10, 0, 0});  // the rant leaves the rig facing him
     AlienKing& king = kingObject.add_component<AlienKing>();
     king.rescueDelay = 1;
     level->alienKingScript = &king;
     SceneObject& rig = world().create("Rig");
-    rig.transform().set_local_rotation(Quat::euler(0, 90, 0));
     GameControl::activeCameraWrapper = &rig;
     player->rescueRoute.waypoints = {stop({0, 0, 5})};
 
     player->RescueAbductees();
+    EXPECT_TRUE(king.is_ranting());
+    for (int f = 0; f < 600 && king.is_ranting(); ++f) frames(1);
+    ASSERT_FALSE(king.is_ranting());
+    EXPECT_EQ(player->transform().position(), (Vec3{})) << "the rescue waits for the rant";
     seconds(0.9f);
     EXPECT_EQ(player->transform().position(), (Vec3{}));
     EXPECT_NEAR(rig.transform().local_euler_angles().y, 90, 1e-3);

@@ -375,6 +375,26 @@ TEST_F(Misses, InAnActionLevelWithAliensLeftAMissFiresAtThirtyUnitsOrAtTheMissSu
     EXPECT_EQ(haptics("medium"), 2u) << "no misses once the aliens are gone";
 }
 
+// Once the last alien of an action level is gone the level is won; the rescue walk and the
+// king's rant that follow still run in Shooting, and a tap there must not zap a citizen.
+TEST_F(Touch, InAnActionLevelATapZapsNothingOnceTheRescueHasBegun) {
+    level->isActionLevel = true;
+    GameControl::SetMode(GameMode::Shooting);
+    for (bool rescuing : {false, true}) {
+        if (rescuing) {
+            level->aliensLeft = 1;
+            level->AlienZapped();  // the last alien: the rescue starts, still in Shooting
+            ASSERT_TRUE(level->rescue_started());
+        }
+        Character& citizen = character(rescuing ? "Citizen B" : "Citizen A", {0, 0, 5}, false);
+        tap(kCentre);
+        frames(1);
+        EXPECT_EQ(citizen.IsZappable(), rescuing) << rescuing;
+        EXPECT_EQ(GameControl::currentMode(), GameMode::Shooting);
+        world().destroy_immediately(citizen.object());
+    }
+}
+
 // -- Missing wiring ---------------------------------------------------------------------------------
 
 TEST_F(Touch, MissingCamerasFallBackInTurnAndAreReported) {

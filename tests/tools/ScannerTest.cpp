@@ -151,6 +151,25 @@ TEST_F(ScannerTool, WhileJammedTheJammedDisplayStandsInForTheScreen) {
     EXPECT_FALSE(scanner->jammedGOs[0]->active_self());
 }
 
+TEST_F(ScannerTool, TheJammedDisplayStaysUntilTheLastOfTwoJammersIsZapped) {
+    Jammer& first = jam();
+    Jammer& second = jam();
+    GameControl::SetScannerBounds(kRect);
+    EXPECT_TRUE(jammed_shown());
+    first.JammerZapped();
+    GameControl::DeactivateScanner();
+    GameControl::SetScannerBounds(kRect);
+    frames(20);
+    EXPECT_TRUE(jammed_shown()) << "the second one still jams";
+    EXPECT_EQ(amount(), 0.0f);
+    second.JammerZapped();
+    GameControl::DeactivateScanner();
+    GameControl::SetScannerBounds(kRect);
+    frames(20);
+    EXPECT_FALSE(scanner->jammedGOs[0]->active_self());
+    EXPECT_EQ(amount(), 1.0f);
+}
+
 TEST_F(ScannerTool, AScannerStoppedMidSwitchAnimatesAgainWhenBack) {
     GameControl::SetScannerBounds(kRect);
     frames(3);
