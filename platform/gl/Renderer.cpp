@@ -1,3 +1,4 @@
+#include "engine/render/ScannerMaterial.h"
 #include "platform/gl/Renderer.h"
 
 #include <GL/gl.h>
@@ -38,9 +39,9 @@ namespace {
 
 const int kColor = Material::property_id("_Color");
 const int kMainTex = Material::property_id("_MainTex");
-const int kShowInSquare = Material::property_id("Boolean_75dcc94078014cfa9d9ac85bcabcd4db");
-const int kScannerOn = Material::property_id("Boolean_7d29c34adc67484297a8586a55ee6fb3");
-const int kScannerRect = Material::property_id("Vector4_2ba1a6ab5c8f4f38a24027a4e875b827");
+const int kShowInSquare = Material::property_id(engine::scanner_material::kShowInSquare);
+const int kScannerOn = Material::property_id(engine::scanner_material::kScannerOn);
+const int kScannerRect = Material::property_id(engine::scanner_material::kScannerRect);
 const int kFillBottom = Material::property_id("_FillBottom");
 const int kFillTop = Material::property_id("_FillTop");
 const int kFillProgress = Material::property_id("_FillProgress");
@@ -471,6 +472,7 @@ struct Renderer::Impl {
         glBindVertexArray(g.vao);
         glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
         ++stats.draw_calls;
+        stats.triangles += g.count / 3;
     }
 
     // Opaque single-mesh renderers gathered by mesh and surface, drawn one instanced call each,
@@ -567,6 +569,7 @@ struct Renderer::Impl {
             glDrawElementsInstanced(GL_TRIANGLES, b.mesh->count, GL_UNSIGNED_INT, nullptr,
                                     static_cast<GLsizei>(b.instances.size() / kInstanceFloats));
             ++stats.draw_calls;
+            stats.triangles += static_cast<long long>(b.mesh->count / 3) * static_cast<long long>(b.instances.size() / kInstanceFloats);
         }
         glUniform1i(lit.instanced, 0);
         batches_used = 0;
@@ -652,6 +655,7 @@ struct Renderer::Impl {
                      flat_queue.data(), GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(flat_queue.size()));
         ++stats.draw_calls;
+        stats.triangles += static_cast<long long>(flat_queue.size() / 3);
         flat_queue.clear();
         flat_queue_tex = 0;
     }

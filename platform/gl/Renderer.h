@@ -8,10 +8,7 @@
 //
 // Material properties read (set by game code on instances; absent ones take the default shown):
 //   _Color (white), _MainTex (none) with its scale/offset
-//   scanner-aware (any of the three present):
-//     Boolean_75dcc94078014cfa9d9ac85bcabcd4db  1: belongs inside the scanner view
-//     Boolean_7d29c34adc67484297a8586a55ee6fb3     0/1
-//     Vector4_2ba1a6ab5c8f4f38a24027a4e875b827   (left, bottom, right, top) in the drawing camera's viewport, 0..1
+//   the x-ray contract (engine/render/ScannerMaterial.h), any of its three present:
 //     on:  show-in-square surfaces only inside the rectangle, the others only outside
 //     off: show-in-square surfaces are not drawn, the others everywhere
 //   fill (present when _FillProgress is): _FillBottom, _FillTop in object space y (the renderer
@@ -35,6 +32,7 @@ class Renderer {
 public:
     struct Stats {
         int draw_calls = 0;
+        long long triangles = 0;
         int objects = 0;  // renderers, particle systems, lines, texts and images drawn, per camera
         double cpu_ms = 0;
     };

@@ -18,6 +18,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/ScannerMaterial.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/Image.h"
@@ -168,9 +169,9 @@ TEST_P(GlScanner, ShowsEachSurfaceOnItsSideOfTheSquare) {
     Material& outside = body("cube", {0, 0, 2}, {20, 20, 1}, Color::blue());
     body("cube", {0, 3, -3}, {20, 1, 1}, Color::green());
     for (auto [m, show] : {std::pair{&inside, 1.0f}, std::pair{&outside, 0.0f}}) {
-        m->set_float("Boolean_75dcc94078014cfa9d9ac85bcabcd4db", show);
-        m->set_float("Boolean_7d29c34adc67484297a8586a55ee6fb3", k.on ? 1.0f : 0.0f);
-        m->set_vector("Vector4_2ba1a6ab5c8f4f38a24027a4e875b827", rect);
+        m->set_float(engine::scanner_material::kShowInSquare, show);
+        m->set_float(engine::scanner_material::kScannerOn, k.on ? 1.0f : 0.0f);
+        m->set_vector(engine::scanner_material::kScannerRect, rect);
     }
     draw();
     const Rgb left = at_viewport(0.25f, 0.3f), right = at_viewport(0.75f, 0.3f);
