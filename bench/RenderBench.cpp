@@ -66,8 +66,10 @@ struct DrawnSession {
     }
     void frame() {
         engine.world().step();
+        const long long before = zelk::bench::allocations();
         renderer->render(engine.world(), kWidth, kHeight);
         glFinish();
+        drawing_allocations += zelk::bench::allocations() - before;
     }
     // Loads a level, presses start and waits for the play mode; false when it never comes.
     bool play(const fs::path& level) {
@@ -86,20 +88,29 @@ struct DrawnSession {
     std::string error;
     std::unique_ptr<zelk::gl::OffscreenContext> context;
     std::unique_ptr<zelk::gl::Renderer> renderer;
+    long long drawing_allocations = 0;
 };
 
 // Times `frames` with the finger dragged across the screen's middle and reports the figures.
 template <class Goal>
 void run_drag(benchmark::State& state, DrawnSession& s, Goal goal) {
     s.input->press(kWidth / 2.0f, kHeight * 0.46f);
-    for (int i = 0; i < 30; ++i) s.frame();  // caches, batches and layouts settle
     float x = 100, dx = 7;
-    long long draw_calls = 0, triangles = 0, allocations = 0;
-    double draw_ms = 0;
-    for (auto _ : state) {
+    const auto drag = [&] {
         x += dx;
         if (x < 75 || x > 465) dx = -dx;
         s.input->move(x, kHeight * 0.46f);
+    };
+    // One sweep there and back first, so caches, batches and layouts have seen every place.
+    for (int i = 0; i < 120; ++i) {
+        drag();
+        s.frame();
+    }
+    long long draw_calls = 0, triangles = 0, allocations = 0;
+    double draw_ms = 0;
+    s.drawing_allocations = 0;
+    for (auto _ : state) {
+        drag();
         const long long before = zelk::bench::allocations();
         s.frame();
         allocations += zelk::bench::allocations() - before;
@@ -114,6 +125,7 @@ void run_drag(benchmark::State& state, DrawnSession& s, Goal goal) {
     state.counters["triangles"] = static_cast<double>(triangles) / n;
     state.counters["draw_cpu_ms"] = draw_ms / n;
     state.counters["allocations_per_frame"] = static_cast<double>(allocations) / n;
+    state.counters["of_them_drawing"] = static_cast<double>(s.drawing_allocations) / n;
     state.SetLabel(goal);
 }
 

@@ -17,7 +17,7 @@ struct Detail {
     float below_px;  // drawn at this detail when smaller on screen (the finest: always)
 };
 // The finest first; a few pixels across, a round part's facets cannot be told apart.
-constexpr Detail kDetails[] = {{16, 10, 0}, {12, 8, 40}, {8, 6, 16}, {6, 4, 6}};
+constexpr Detail kDetails[] = {{16, 10, 0}, {10, 6, 24}, {6, 4, 8}};
 
 uint32_t vertex(Mesh& m, Vec3 p, Vec3 n, Vec2 uv) {
     m.positions.push_back(p);

@@ -106,7 +106,8 @@ GlyphAtlas::~GlyphAtlas() {
 }
 
 FontFace* GlyphAtlas::face(const std::filesystem::path& file) {
-    const std::filesystem::path key = file.empty() ? default_font() : file;
+    // A reference, not a copy: every text asks every frame.
+    const std::filesystem::path& key = file.empty() ? default_font() : file;
     if (auto it = faces_.find(key); it != faces_.end()) {
         if (it->second) return it->second.get();
         return key == default_font() ? nullptr : face({});

@@ -204,7 +204,8 @@ void MeshPass::draw_renderer(R& r, Pass pass) {
                                                 s.sc.rect.w + slack.y}
                                          : kWholeView;
         if (outside_view(view_->view_proj, item.box, rect)) continue;
-        const std::shared_ptr<const Mesh>& drawn = *level_for(*item.mesh, pixels_across(*view_, item.box));
+        const std::shared_ptr<const Mesh>& drawn =
+            (*item.mesh)->coarser.empty() ? *item.mesh : *level_for(*item.mesh, round_pixels_across(*view_, item.pose));
         const GpuMesh* g = gpu_.mesh(drawn);
         if (!g) continue;
         // Fills compare heights in the renderer's own frame.

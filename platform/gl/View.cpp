@@ -1,5 +1,6 @@
 #include "platform/gl/View.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/Material.h"
@@ -39,12 +40,12 @@ bool outside_view(const Mat4& view_proj, const Bounds& box, Vec4 rect) {
     return out_l || out_r || out_b || out_t || out_n || out_f;
 }
 
-float pixels_across(const View& view, const Bounds& box) {
-    const Vec3 e = box.extents;
-    const float radius = std::sqrt(dot(e, e));
-    const float depth = dot(box.center - view.eye, view.forward);
-    if (!(depth > radius)) return INFINITY;
-    return 2 * radius / depth * view.focal_px;
+float round_pixels_across(const View& view, const Mat4& pose) {
+    const Vec3 x{pose(0, 0), pose(1, 0), pose(2, 0)}, z{pose(0, 2), pose(1, 2), pose(2, 2)};
+    const float across = std::sqrt(std::max(dot(x, x), dot(z, z)));
+    const float depth = dot(Vec3{pose(0, 3), pose(1, 3), pose(2, 3)} - view.eye, view.forward);
+    if (!(depth > across)) return INFINITY;
+    return across / depth * view.focal_px;
 }
 
 ScannerState scanner_of(const Material* m) {

@@ -33,9 +33,9 @@ inline constexpr engine::Vec4 kWholeView{0, 0, 1, 1};
 // of its planes (the sides of `rect`, near and far), so none of its triangles would be drawn.
 bool outside_view(const engine::Mat4& view_proj, const engine::Bounds& box, engine::Vec4 rect = kWholeView);
 
-// About how many pixels across `box` shows (its diagonal at its centre's depth); infinite when
-// the box reaches the eye.
-float pixels_across(const View& view, const engine::Bounds& box);
+// Pixels across a round primitive (1 unit across on x and z before `pose` scales it) at the depth
+// of its centre: the size its facets show at. Infinite when it reaches the eye.
+float round_pixels_across(const View& view, const engine::Mat4& pose);
 
 // What the x-ray contract asks of a surface: skip it, or the clip mode and rectangle.
 struct ScannerState {
