@@ -16,8 +16,9 @@ struct Detail {
     int segments, rings;
     float below_px;  // drawn at this detail when smaller on screen (the finest: always)
 };
-// The finest first; a few pixels across, a round part's facets cannot be told apart.
-constexpr Detail kDetails[] = {{16, 10, 0}, {10, 6, 24}, {6, 4, 8}};
+// The finest first; a few pixels across, a round part's facets cannot be told apart. Segments
+// stay multiples of four so every version spans the full unit across.
+constexpr Detail kDetails[] = {{16, 10, 0}, {12, 6, 40}, {8, 4, 12}};
 
 uint32_t vertex(Mesh& m, Vec3 p, Vec3 n, Vec2 uv) {
     m.positions.push_back(p);

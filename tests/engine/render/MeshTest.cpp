@@ -118,7 +118,7 @@ TEST_F(PrimitiveDetail, SmallRoundOnesDrawWithFewerTriangles) {
     ASSERT_TRUE(sphere);
     EXPECT_EQ(&sphere->level_of_detail(300), sphere.get()) << "large on screen: full detail";
     EXPECT_EQ(&sphere->level_of_detail(NAN), sphere.get()) << "an unknown size keeps full detail";
-    EXPECT_EQ(sphere->level_of_detail(3).triangle_count(), 36u) << "a few pixels across: the coarsest";
+    EXPECT_EQ(sphere->level_of_detail(3).triangle_count(), 48u) << "a few pixels across: the coarsest";
     size_t previous = sphere->triangle_count();
     for (float px : {200.0f, 40.0f, 20.0f, 10.0f, 5.0f, 1.0f, 0.0f}) {
         const size_t n = sphere->level_of_detail(px).triangle_count();
