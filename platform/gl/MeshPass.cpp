@@ -204,6 +204,11 @@ void MeshPass::draw_renderer(R& r, Pass pass) {
                                                 s.sc.rect.w + slack.y}
                                          : kWholeView;
         if (outside_view(view_->view_proj, item.box, rect)) continue;
+        // Outside-only surfaces wholly behind the scanner's rectangle show nowhere.
+        if (s.sc.mode == 2 && within_view(view_->view_proj, item.box,
+                                          {s.sc.rect.x + slack.x, s.sc.rect.y + slack.y, s.sc.rect.z - slack.x,
+                                           s.sc.rect.w - slack.y}))
+            continue;
         const std::shared_ptr<const Mesh>& drawn =
             (*item.mesh)->coarser.empty() ? *item.mesh : *level_for(*item.mesh, round_pixels_across(*view_, item.pose));
         const GpuMesh* g = gpu_.mesh(drawn);

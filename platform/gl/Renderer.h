@@ -5,6 +5,10 @@
 // Each frame: cameras by depth (culling mask, clear colour or depth only, viewport rectangle), each
 // drawing mesh and body renderers lit by the first directional light plus ambient, then outlines,
 // then particles, lines and world texts blended; last the interface canvases by sortOrder.
+// Renderers are culled by their posed bounds (inside surfaces by the scanner rectangle's view), round
+// primitives drawn small take coarser versions, and opaque surfaces of one mesh, texture and scanner
+// state go as one instanced draw. A steady frame allocates nothing.
+// Programs.h, GpuResources.h, MeshPass.h, FlatPass.h and InterfacePass.h hold the pieces.
 //
 // Material properties read (set by game code on instances; absent ones take the default shown):
 //   _Color (white), _MainTex (none) with its scale/offset
@@ -32,7 +36,7 @@ class Renderer {
 public:
     struct Stats {
         int draw_calls = 0;
-        long long triangles = 0;
+        long long triangles = 0;  // sent to the GPU
         int objects = 0;  // renderers, particle systems, lines, texts and images drawn, per camera
         double cpu_ms = 0;
     };

@@ -40,6 +40,23 @@ bool outside_view(const Mat4& view_proj, const Bounds& box, Vec4 rect) {
     return out_l || out_r || out_b || out_t || out_n || out_f;
 }
 
+bool within_view(const Mat4& view_proj, const Bounds& box, Vec4 rect) {
+    const float left = 2 * rect.x - 1, right = 2 * rect.z - 1, bottom = 2 * rect.y - 1, top = 2 * rect.w - 1;
+    if (!(left < right && bottom < top)) return false;
+    const Vec3 lo = box.min(), hi = box.max();
+    for (int i = 0; i < 8; ++i) {
+        const float p[3] = {i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z};
+        float c[4];
+        for (int row = 0; row < 4; ++row)
+            c[row] = view_proj(row, 0) * p[0] + view_proj(row, 1) * p[1] + view_proj(row, 2) * p[2] + view_proj(row, 3);
+        // NaN fails every comparison, so an unknown box is never hidden.
+        if (!(c[3] > 0 && c[2] >= -c[3] && c[0] >= left * c[3] && c[0] <= right * c[3] && c[1] >= bottom * c[3] &&
+              c[1] <= top * c[3]))
+            return false;
+    }
+    return true;
+}
+
 float round_pixels_across(const View& view, const Mat4& pose) {
     const Vec3 x{pose(0, 0), pose(1, 0), pose(2, 0)}, z{pose(0, 2), pose(1, 2), pose(2, 2)};
     const float across = std::sqrt(std::max(dot(x, x), dot(z, z)));

@@ -33,6 +33,10 @@ inline constexpr engine::Vec4 kWholeView{0, 0, 1, 1};
 // of its planes (the sides of `rect`, near and far), so none of its triangles would be drawn.
 bool outside_view(const engine::Mat4& view_proj, const engine::Bounds& box, engine::Vec4 rect = kWholeView);
 
+// Whether `box` surely shows only within the part `rect` of the view: every corner in front of
+// the eye and inside the rectangle. Outside-only surfaces there are hidden by the scanner.
+bool within_view(const engine::Mat4& view_proj, const engine::Bounds& box, engine::Vec4 rect);
+
 // Pixels across a round primitive (1 unit across on x and z before `pose` scales it) at the depth
 // of its centre: the size its facets show at. Infinite when it reaches the eye.
 float round_pixels_across(const View& view, const engine::Mat4& pose);

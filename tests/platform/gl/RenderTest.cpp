@@ -228,7 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CullCase{"BehindTheCamera", {0, 0, -20}, -1, false},
                       CullCase{"InsideSurfaceInTheFrame", {-1.3f, 0, 0}, 1, true},
                       CullCase{"InsideSurfaceOutOfTheFrame", {1.5f, 0, 0}, 1, false},
-                      CullCase{"OutsideSurfaceOutOfTheFrame", {1.5f, 0, 0}, 0, true}),
+                      CullCase{"OutsideSurfaceOutOfTheFrame", {1.5f, 0, 0}, 0, true},
+                      CullCase{"OutsideSurfaceWithinTheFrame", {-1.3f, 0, 0}, 0, false}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // A body is culled by where its bones put its parts, not by where its own object stands.

@@ -43,6 +43,16 @@ INSTANTIATE_TEST_SUITE_P(
                       CullCase{"NotANumber", {{NAN, 0, 10}, {1, 1, 1}}, kWholeView, false}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// The other side: outside-only surfaces wholly within the scanner's rectangle are hidden by it.
+TEST(ViewWithin, HoldsOnlyForBoxesWhollyInsideTheRectangleAndInFront) {
+    const Mat4 view_proj = Mat4::perspective(60, 1, 0.3f, 100);
+    EXPECT_TRUE(zelk::gl::within_view(view_proj, {{-3, 0, 10}, {0.5f, 0.5f, 0.5f}}, kLeftHalf));
+    EXPECT_FALSE(zelk::gl::within_view(view_proj, {{-0.2f, 0, 10}, {0.5f, 0.5f, 0.5f}}, kLeftHalf)) << "across its edge";
+    EXPECT_FALSE(zelk::gl::within_view(view_proj, {{-3, 0, -10}, {0.5f, 0.5f, 0.5f}}, kLeftHalf)) << "behind the eye";
+    EXPECT_FALSE(zelk::gl::within_view(view_proj, {{NAN, 0, 10}, {0.5f, 0.5f, 0.5f}}, kLeftHalf));
+    EXPECT_FALSE(zelk::gl::within_view(view_proj, {{0, 0, 10}, {0.1f, 0.1f, 0.1f}}, {0.6f, 0, 0.4f, 1})) << "no rectangle";
+}
+
 TEST(RoundPixels, ShrinkWithDistanceAndFollowTheWidth) {
     zelk::gl::View view;
     view.eye = {0, 0, 0};
