@@ -43,7 +43,22 @@ bool MeshPass::Surface::same(const Surface& o) const {
     return sc.mode == o.sc.mode && tex == o.tex && same_rect(sc.rect, o.sc.rect) && same_rect(st, o.st);
 }
 
-void MeshPass::push_instance(std::vector<float>& out, const Mat4& model, Color c, const Material* m,
+const MeshPass::Look& MeshPass::look_of(const Material* m) {
+    for (const Look& l : looks_)
+        if (l.material == m) return l;
+    Look l{m, scanner_of(m), material_color(m), 0, {1, 1, 0, 0}, {0, 0, 0, 0}};
+    if (m && m->has_property(kMainTex)) {
+        l.tex = gpu_.texture(m->get_texture(kMainTex));
+        const Vec2 sc = m->get_texture_scale(kMainTex), off = m->get_texture_offset(kMainTex);
+        l.st = {sc.x, sc.y, off.x, off.y};
+    }
+    if (m && m->has_property(kFillProgress))
+        l.fill = {1, m->get_float(kFillBottom), m->get_float(kFillTop), m->get_float(kFillProgress)};
+    looks_.push_back(l);
+    return looks_.back();
+}
+
+void MeshPass::push_instance(std::vector<float>& out, const Mat4& model, Color c, const Vec4& fill,
                              const Mat4* object_from_model) {
     out.insert(out.end(), model.data(), model.data() + 16);
     // The normal matrix: the inverse transpose of the upper 3x3, as its cofactors over the determinant.
@@ -58,10 +73,7 @@ void MeshPass::push_instance(std::vector<float>& out, const Mat4& model, Color c
     for (int col = 0; col < 3; ++col)
         for (int row = 0; row < 3; ++row) out.push_back(cof[row][col] * k);
     out.insert(out.end(), {c.r, c.g, c.b, c.a});
-    if (m && m->has_property(kFillProgress))
-        out.insert(out.end(), {1, m->get_float(kFillBottom), m->get_float(kFillTop), m->get_float(kFillProgress)});
-    else
-        out.insert(out.end(), {0, 0, 0, 0});
+    out.insert(out.end(), {fill.x, fill.y, fill.z, fill.w});
     if (object_from_model) {
         const Mat4& o = *object_from_model;
         out.insert(out.end(), {o(1, 0), o(1, 1), o(1, 2), o(1, 3)});
@@ -184,20 +196,18 @@ void MeshPass::draw_renderer(R& r, Pass pass) {
     bool have_world_to_object = false;
     Mat4 world_to_object, object_from_model;
     bool drew = false;
+    looks_.clear();
     for (const Item& item : items_) {
-        const Material* m = item.material;
+        const Look& look = look_of(item.material);
+        if (!look.sc.drawn) continue;
         Surface s;
-        s.sc = scanner_of(m);
-        if (!s.sc.drawn) continue;
-        Color c = material_color(m);
+        s.sc = look.sc;
+        Color c = look.color;
         if (item.tint) c = c * *item.tint;
         if (pass != Pass::Outline) {
             if ((c.a < 1.0f) != (pass == Pass::Blended) || c.a <= 0) continue;
-            if (m && m->has_property(kMainTex)) {
-                s.tex = gpu_.texture(m->get_texture(kMainTex));
-                const Vec2 sc = m->get_texture_scale(kMainTex), off = m->get_texture_offset(kMainTex);
-                s.st = {sc.x, sc.y, off.x, off.y};
-            }
+            s.tex = look.tex;
+            s.st = look.st;
         }
         // Inside-only surfaces show only through the scanner rectangle: its narrower view culls them.
         const Vec4 rect = s.sc.mode == 1 ? Vec4{s.sc.rect.x - slack.x, s.sc.rect.y - slack.y, s.sc.rect.z + slack.x,
@@ -215,7 +225,7 @@ void MeshPass::draw_renderer(R& r, Pass pass) {
         if (!g) continue;
         // Fills compare heights in the renderer's own frame.
         const Mat4* ofm = nullptr;
-        if (item.is_part && m && m->has_property(kFillProgress)) {
+        if (item.is_part && look.fill.x > 0) {
             if (!have_world_to_object) world_to_object = r.transform().local_to_world().inverse();
             have_world_to_object = true;
             object_from_model = world_to_object * item.pose;
@@ -223,7 +233,7 @@ void MeshPass::draw_renderer(R& r, Pass pass) {
         }
         if (pass == Pass::Blended) {
             single_.clear();
-            push_instance(single_, item.pose, c, m, ofm);
+            push_instance(single_, item.pose, c, look.fill, ofm);
             glUniform1f(lit_.outline_px, 0);
             set_surface(s);
             glBindBuffer(GL_ARRAY_BUFFER, gpu_.instance_vbo);
@@ -234,7 +244,7 @@ void MeshPass::draw_renderer(R& r, Pass pass) {
             ++stats_.draw_calls;
             stats_.triangles += g->count / 3;
         } else {
-            push_instance(batch_for(*g, s).instances, item.pose, c, m, ofm);
+            push_instance(batch_for(*g, s).instances, item.pose, c, look.fill, ofm);
         }
         drew = true;
     }

@@ -69,8 +69,18 @@ private:
     void set_surface(const Surface& s);
     void scissor_for(const ScannerState& sc);
     void draw_outlines(engine::Drawables& drawables);
+    // What a material asks of its surfaces, read once per renderer: a body's parts share a few slots.
+    struct Look {
+        const engine::Material* material;
+        ScannerState sc;
+        engine::Color color;
+        GLuint tex;
+        engine::Vec4 st;
+        engine::Vec4 fill;  // 1 when filled, bottom, top, progress
+    };
+    const Look& look_of(const engine::Material* m);
     static void push_instance(std::vector<float>& out, const engine::Mat4& model, engine::Color c,
-                              const engine::Material* m, const engine::Mat4* object_from_model);
+                              const engine::Vec4& fill, const engine::Mat4* object_from_model);
 
     const LitProgram& lit_;
     GpuResources& gpu_;
@@ -79,6 +89,7 @@ private:
     engine::Vec4 scissor_now_;
 
     std::vector<Item> items_;
+    std::vector<Look> looks_;  // the current renderer's
     std::vector<Batch> batches_;
     size_t batches_used_ = 0;
     // Open addressing over batches_ by mesh and surface; -1 free. Cleared slot by slot at flush.
