@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ScannerMaterial.h"
 
 namespace zelk {
 
@@ -25,9 +26,9 @@ void ScannerPreview::update() {
     Vec4 rect{(at.x - half) / w, (at.y - half) / h, (at.x + half) / w, (at.y + half) / h};
     for (Renderer* r : world().find_all<Renderer>())
         for (const auto& m : r->materials())
-            if (m->has_property("Boolean_75dcc94078014cfa9d9ac85bcabcd4db")) {
-                m->set_float("Boolean_7d29c34adc67484297a8586a55ee6fb3", on ? 1.0f : 0.0f);
-                m->set_vector("Vector4_2ba1a6ab5c8f4f38a24027a4e875b827", on ? rect : Vec4{});
+            if (m->has_property(engine::scanner_material::kShowInSquare)) {
+                m->set_float(engine::scanner_material::kScannerOn, on ? 1.0f : 0.0f);
+                m->set_vector(engine::scanner_material::kScannerRect, on ? rect : Vec4{});
             }
 }
 

@@ -1,89 +1,163 @@
-// Drawing on this machine's software OpenGL (offscreen): 200 characters with an outside and an
-// inside body each, the scanner rectangle on, and an interface, at 540x1200.
+// Drawing the game's own bodies on this machine's software OpenGL (offscreen, 540x1200).
+//
+// Method: a headless game on the shipped content, drawn after every step the way the window
+// does it. The crowd: the first level in its play mode with its citizens and alien copied up to
+// 300 characters (both bodies, faces, scanner-aware parts) while the scanner is dragged across
+// the street. The levels: each shipped level in its play mode with the scanner held. One frame
+// of game work plus drawing per iteration, finished on the GPU (glFinish) so the rasteriser's
+// work counts. Reported per frame next to each goal: draw calls, triangles, drawing's CPU time
+// and heap allocations (counted by a replaced operator new, over the timed frames).
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
 
+#include <filesystem>
+
+#include "bench/AllocationCounter.h"
+#include "characters/Character.h"
+#include "engine/Engine.h"
 #include "engine/assets/Assets.h"
-#include "engine/camera/Camera.h"
+#include "engine/content/SceneManager.h"
+#include "engine/content/Template.h"
 #include "engine/core/Screen.h"
 #include "engine/core/World.h"
-#include "engine/render/Light.h"
-#include "engine/render/Material.h"
-#include "engine/render/Mesh.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/external/Services.h"
+#include "engine/input/Input.h"
 #include "engine/services/Log.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/UIRect.h"
+#include "game/GameControl.h"
+#include "game/UIControl.h"
 #include "platform/gl/OffscreenContext.h"
 #include "platform/gl/Renderer.h"
 
 namespace {
 
 using namespace engine;
+namespace fs = std::filesystem;
 
-std::shared_ptr<Material> scanner_material(Color color, float inside) {
-    auto m = std::make_shared<Material>();
-    m->set_color("_Color", color);
-    m->set_float("Boolean_75dcc94078014cfa9d9ac85bcabcd4db", inside);
-    m->set_float("Boolean_7d29c34adc67484297a8586a55ee6fb3", 1);
-    m->set_vector("Vector4_2ba1a6ab5c8f4f38a24027a4e875b827", Vec4{0.3f, 0.35f, 0.7f, 0.6f});
-    return m;
-}
+const fs::path kContent = fs::path(ZELK_SOURCE_DIR) / "content";
+constexpr int kWidth = 540, kHeight = 1200;
 
-void Draw200CharactersWithScannerAndInterface(benchmark::State& state) {
-    Log::set_console_enabled(false);
+// A headless game on the shipped content with a data folder of its own and an offscreen frame.
+struct DrawnSession {
+    explicit DrawnSession(const char* name) : data(fs::temp_directory_path() / name), engine(settings_for(data)) {
+        Services::attach(engine.world());
+        Screen::set_size(kWidth, kHeight);
+        input = &TestInputSource::install(engine.world());
+        context = zelk::gl::OffscreenContext::create(kWidth, kHeight, &error);
+        if (!context) return;
+        context->make_current();
+        renderer = zelk::gl::Renderer::create(&error);
+    }
+    ~DrawnSession() {
+        renderer.reset();
+        Assets::set_root("content");
+        std::error_code ec;
+        fs::remove_all(data, ec);
+    }
+    static EngineSettings settings_for(const fs::path& data) {
+        Log::set_console_enabled(false);
+        fs::create_directories(data);
+        Assets::set_root(kContent);
+        EngineSettings settings;
+        settings.data_directory = data;
+        settings.fixed_frame_time = 1.0 / 60;
+        settings.seed = 1;
+        return settings;
+    }
+    void frame() {
+        engine.world().step();
+        const long long before = zelk::bench::allocations();
+        renderer->render(engine.world(), kWidth, kHeight);
+        glFinish();
+        drawing_allocations += zelk::bench::allocations() - before;
+    }
+    // Loads a level, presses start and waits for the play mode; false when it never comes.
+    bool play(const fs::path& level) {
+        World& world = engine.world();
+        world.extension<SceneManager>().load_file(level);
+        engine.run_frames(90);
+        if (!zelk::UIControl::inst) return false;
+        zelk::UIControl::inst->StartLevel();
+        for (int i = 0; i < 600 && zelk::GameControl::currentMode() != zelk::GameMode::Scanning; ++i) world.step();
+        return zelk::GameControl::currentMode() == zelk::GameMode::Scanning;
+    }
+
+    fs::path data;
+    Engine engine;
+    TestInputSource* input = nullptr;
     std::string error;
-    auto context = zelk::gl::OffscreenContext::create(540, 1200, &error);
-    if (!context) return state.SkipWithError(error.c_str());
-    context->make_current();
-    Screen::set_size(540, 1200);
-    World world;
-    Camera& cam = world.create("Camera").add_component<Camera>();
-    cam.isMain = true;
-    cam.transform().set_position({0, 6, -22});
-    cam.transform().set_rotation(Quat::euler(12, 0, 0));
-    world.create("Sun").add_component<Light>().transform().set_rotation(Quat::euler(50, -30, 0));
-    auto outside = scanner_material({0.9f, 0.35f, 0.3f, 1}, 0);
-    auto inside = scanner_material({0.95f, 0.95f, 0.9f, 1}, 1);
-    AssetRef<Mesh> capsule = Assets::load<Mesh>("capsule"), sphere = Assets::load<Mesh>("sphere");
-    for (int i = 0; i < 200; ++i) {
-        SceneObject& c = world.create("Character");
-        c.transform().set_position({static_cast<float>(i % 20) - 10, 0, static_cast<float>(i / 20) * 2});
-        auto& body = world.create("Outside", &c).add_component<MeshRenderer>();
-        body.mesh = capsule;
-        body.set_shared_material(0, AssetRef<Material>(outside));
-        auto& bones = world.create("Inside", &c).add_component<MeshRenderer>();
-        bones.mesh = sphere;
-        bones.set_shared_material(0, AssetRef<Material>(inside));
+    std::unique_ptr<zelk::gl::OffscreenContext> context;
+    std::unique_ptr<zelk::gl::Renderer> renderer;
+    long long drawing_allocations = 0;
+};
+
+// Times `frames` with the finger dragged across the screen's middle and reports the figures.
+template <class Goal>
+void run_drag(benchmark::State& state, DrawnSession& s, Goal goal) {
+    s.input->press(kWidth / 2.0f, kHeight * 0.46f);
+    float x = 100, dx = 7;
+    const auto drag = [&] {
+        x += dx;
+        if (x < 75 || x > 465) dx = -dx;
+        s.input->move(x, kHeight * 0.46f);
+    };
+    // One sweep there and back first, so caches, batches and layouts have seen every place.
+    for (int i = 0; i < 120; ++i) {
+        drag();
+        s.frame();
     }
-    SceneObject& ui = world.create("UI");
-    ui.add_component<Canvas>();
-    ui.add_component<UIRect>();
-    for (int i = 0; i < 12; ++i) {
-        SceneObject& panel = world.create("Panel", &ui);
-        auto& r = panel.add_component<UIRect>();
-        r.anchoredPosition = {0, -1000 + 170.0f * static_cast<float>(i)};
-        r.sizeDelta = {900, 120};
-        panel.add_component<Image>().color = {0.1f, 0.2f, 0.3f, 0.8f};
-        SceneObject& label = world.create("Label", &panel);
-        label.add_component<UIRect>().sizeDelta = {900, 120};
-        label.add_component<Text>().text = "关卡 12  金币 340";
-    }
-    world.step(1.0 / 60);
-    auto renderer = zelk::gl::Renderer::create(&error);
-    if (!renderer) return state.SkipWithError(error.c_str());
+    long long draw_calls = 0, triangles = 0, allocations = 0;
+    double draw_ms = 0;
+    s.drawing_allocations = 0;
     for (auto _ : state) {
-        renderer->render(world, 540, 1200);
-        glFinish();  // the software rasteriser's work, not only the submission
+        drag();
+        const long long before = zelk::bench::allocations();
+        s.frame();
+        allocations += zelk::bench::allocations() - before;
+        const zelk::gl::Renderer::Stats st = s.renderer->stats();
+        draw_calls += st.draw_calls;
+        triangles += st.triangles;
+        draw_ms += st.cpu_ms;
     }
-    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["draw_calls"] = renderer->stats().draw_calls;
-    state.SetLabel("goal: >= 60 frames per second");
-    renderer.reset();
+    s.input->release();
+    const double n = static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    state.counters["draw_calls"] = static_cast<double>(draw_calls) / n;
+    state.counters["triangles"] = static_cast<double>(triangles) / n;
+    state.counters["draw_cpu_ms"] = draw_ms / n;
+    state.counters["allocations_per_frame"] = static_cast<double>(allocations) / n;
+    state.counters["of_them_drawing"] = static_cast<double>(s.drawing_allocations) / n;
+    state.SetLabel(goal);
 }
-BENCHMARK(Draw200CharactersWithScannerAndInterface)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Crowd300WithScannerDragged(benchmark::State& state) {
+    DrawnSession s("zelk-bench-render-crowd");
+    if (!s.renderer) return state.SkipWithError(s.error.c_str());
+    if (!s.play(kContent / "scenes/level-01.json")) return state.SkipWithError("the level did not reach Scanning");
+    World& world = s.engine.world();
+    // Copies of the level's own characters, in rows up the street.
+    std::vector<SceneObject*> originals;
+    for (zelk::Character* c : world.find_all<zelk::Character>()) originals.push_back(&c->object());
+    if (originals.empty()) return state.SkipWithError("the level has no characters");
+    const int target = 300;
+    int count = static_cast<int>(originals.size());
+    for (int i = 0; count < target; ++i, ++count) {
+        SceneObject& original = *originals[static_cast<size_t>(i) % originals.size()];
+        SceneObject* copy = instantiate(world, original, original.parent());
+        copy->transform().set_position({-4.5f + static_cast<float>(i % 10), 0, 2.0f + static_cast<float>(i / 10)});
+    }
+    s.engine.run_frames(2);
+    state.counters["characters"] = static_cast<double>(world.find_all<zelk::Character>().size());
+    run_drag(state, s, "goals: <= 16 ms a frame, <= 60 draw calls, 0 allocations per frame");
+}
+BENCHMARK(Crowd300WithScannerDragged)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void ShippedLevelWithScannerHeld(benchmark::State& state) {
+    const std::string name = "scenes/level-0" + std::to_string(state.range(0)) + ".json";
+    DrawnSession s("zelk-bench-render-level");
+    if (!s.renderer) return state.SkipWithError(s.error.c_str());
+    if (!s.play(kContent / name)) return state.SkipWithError((name + " did not reach Scanning").c_str());
+    run_drag(state, s, "goals: <= 30 draw calls, 0 allocations per frame");
+}
+BENCHMARK(ShippedLevelWithScannerHeld)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -6,15 +6,16 @@
 #include "engine/math/Quat.h"
 #include "engine/math/Scalar.h"
 #include "engine/render/Material.h"
+#include "engine/render/FillMaterial.h"
 #include "tools/LazerScript.h"
 
 namespace zelk {
 
 using namespace engine;
 
-const int RewardModel::kFillBottom = Material::property_id("Vector1_ed0e710b57934315be9018b8df65e4e5");
-const int RewardModel::kFillTop = Material::property_id("Vector1_c451bb9a799f4040bbb24e8b555e9946");
-const int RewardModel::kFillProgress = Material::property_id("Vector1_b46798b1e9774799b45997d02370b5a3");
+const int RewardModel::kFillBottom = Material::property_id(fill_material::kFillBottom);
+const int RewardModel::kFillTop = Material::property_id(fill_material::kFillTop);
+const int RewardModel::kFillProgress = Material::property_id(fill_material::kFillProgress);
 
 void RewardModel::reflect(Fields<RewardModel>& f) {
     f.field("rotationVector", &RewardModel::rotationVector)

@@ -10,6 +10,7 @@
 #include "engine/reflect/Reflect.h"
 #include "engine/render/BodyRenderer.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ScannerMaterial.h"
 #include "game/GameControl.h"
 
 namespace zelk {
@@ -21,9 +22,9 @@ public:
     bool showOnScan = false;  // true: an inside surface, drawn only within the scanner rectangle
 
     // The shader contract's property names.
-    static constexpr const char* kScannerBounds = "Vector4_2ba1a6ab5c8f4f38a24027a4e875b827";
-    static constexpr const char* kShowInSquare = "Boolean_75dcc94078014cfa9d9ac85bcabcd4db";
-    static constexpr const char* kScannerOn = "Boolean_7d29c34adc67484297a8586a55ee6fb3";
+    static constexpr const char* kScannerBounds = engine::scanner_material::kScannerRect;
+    static constexpr const char* kShowInSquare = engine::scanner_material::kShowInSquare;
+    static constexpr const char* kScannerOn = engine::scanner_material::kScannerOn;
 
     void OnScannerUpdate(bool scanOn, engine::Vec4 bounds);
     void ShowOnScan();

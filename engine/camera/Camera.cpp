@@ -96,6 +96,60 @@ Camera* Camera::main(World& world) {
     return best ? best->camera : nullptr;
 }
 
+namespace {
+
+size_t index_in(const SceneObject& o) {
+    const auto& siblings = o.parent() ? o.parent()->children() : o.world().roots();
+    return static_cast<size_t>(std::find(siblings.begin(), siblings.end(), &o) - siblings.begin());
+}
+
+// The order hierarchy_key gives, found by walking up instead of building the keys.
+bool hierarchy_less(const Camera& a, const Camera& b) {
+    const SceneObject* oa = &a.object();
+    const SceneObject* ob = &b.object();
+    if (oa == ob) {
+        for (const auto& c : oa->components()) {
+            if (c.get() == &a) return &a != &b;
+            if (c.get() == &b) return false;
+        }
+        return false;
+    }
+    const auto depth = [](const SceneObject* o) {
+        int d = 0;
+        for (; o->parent(); o = o->parent()) ++d;
+        return d;
+    };
+    int da = depth(oa), db = depth(ob);
+    const SceneObject *pa = oa, *pb = ob;
+    for (; da > db; --da) pa = pa->parent();
+    for (; db > da; --db) pb = pb->parent();
+    if (pa == pb) return pa == oa;  // an ancestor's components come before its children's
+    while (pa->parent() != pb->parent()) pa = pa->parent(), pb = pb->parent();
+    return index_in(*pa) < index_in(*pb);
+}
+
+float depth_of(const Camera& c) { return std::isnan(c.depth) ? 0.0f : c.depth; }
+
+}  // namespace
+
+void Camera::all(World& world, std::vector<Camera*>& out) {
+    out.clear();
+    for (const Ref<Camera>& r : world.extension<CameraList>().cameras)
+        if (Camera* c = r.get()) {
+            if (std::isnan(c->depth)) c->report(kDepth, "depth is NaN; ordering it as 0");
+            out.push_back(c);
+        }
+    // Insertion sort: a handful of cameras, and no buffer as a stable sort would take.
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0; --j) {
+            Camera* a = out[j - 1];
+            Camera* b = out[j];
+            const bool before = depth_of(*b) != depth_of(*a) ? depth_of(*b) < depth_of(*a) : hierarchy_less(*b, *a);
+            if (!before) break;
+            std::swap(out[j - 1], out[j]);
+        }
+}
+
 std::vector<Camera*> Camera::all(World& world) {
     std::vector<Ordered> cameras = live_cameras(world);
     for (const Ordered& c : cameras)

@@ -48,6 +48,8 @@ public:
     static Camera* main(World& world);
     // Enabled cameras on active objects, by depth (lower first), ties in hierarchy order.
     static std::vector<Camera*> all(World& world);
+    // The same into `out`, allocating nothing once `out` has room (the renderer asks every frame).
+    static void all(World& world, std::vector<Camera*>& out);
 
     bool draws_layer(int layer) const { return layer >= 0 && layer < 32 && ((cullingMask >> layer) & 1); }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/render/Drawables.h"
 #include "engine/services/Log.h"
 
 namespace engine {
@@ -29,6 +31,24 @@ SceneObject* BodyRenderer::part_bone(size_t i) const {
     if (i >= part_count()) return nullptr;
     const std::string& name = mesh->parts[i].bone;
     if (name.empty()) return nullptr;
+    if (found_for_ != mesh.get() || !(found_root_ == rootBone) || found_bones_ != bones) {
+        found_for_ = mesh.get();
+        found_root_ = rootBone;
+        found_bones_ = bones;
+        found_.assign(part_count(), {});
+    }
+    Found& f = found_[i];
+    if (f.state == Found::Bone)
+        if (SceneObject* b = f.bone.get(); b && b->name() == name) return b;
+    if (f.state == Found::Missing && f.objects == world().object_count()) return nullptr;
+    SceneObject* bone = search_bone(name);
+    f.state = bone ? Found::Bone : Found::Missing;
+    f.bone = bone ? Ref<SceneObject>(*bone) : Ref<SceneObject>();
+    f.objects = world().object_count();
+    return bone;
+}
+
+SceneObject* BodyRenderer::search_bone(const std::string& name) const {
     for (const Ref<SceneObject>& b : bones)
         if (SceneObject* bone = b.get(); bone && bone->name() == name) return bone;
     if (SceneObject* root = rootBone.get()) {
@@ -56,5 +76,8 @@ Bounds BodyRenderer::bounds() const {
     for (size_t i = 1; i < part_count(); ++i) out.encapsulate(mesh->parts[i].mesh->bounds.transformed(part_pose(i)));
     return out;
 }
+
+void BodyRenderer::on_enable() { Drawables::of(world()).add(*this); }
+void BodyRenderer::on_disable() { Drawables::of(world()).remove(*this); }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 // A part's bone is the entry of `bones` with that name, else the object of that name below
 // `rootBone`, so simple bodies need not list their bones.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,25 @@ public:
     // The box around every part as posed now.
     Bounds bounds() const;
 
+protected:
+    void on_enable() override;
+    void on_disable() override;
+
 private:
+    SceneObject* search_bone(const std::string& name) const;
+
+    // Bones found per part, so a frame's poses cost no search by name: kept while the mesh, the
+    // bone list and the root are the same; a found bone while it lives under that name, a missing
+    // one until the world's object count changes.
+    struct Found {
+        enum : uint8_t { Unsearched, Bone, Missing } state = Unsearched;
+        Ref<SceneObject> bone;
+        size_t objects = 0;  // the world's object count when found missing
+    };
+    mutable const Mesh* found_for_ = nullptr;
+    mutable Ref<SceneObject> found_root_;
+    mutable std::vector<Ref<SceneObject>> found_bones_;
+    mutable std::vector<Found> found_;
     mutable std::vector<std::string> warned_;  // bone names already reported missing
 };
 

@@ -1,5 +1,7 @@
 #include "engine/render/Light.h"
 
+#include "engine/render/Drawables.h"
+
 namespace engine {
 
 void Light::reflect(Fields<Light>& f) {
@@ -10,5 +12,8 @@ void Light::reflect(Fields<Light>& f) {
     f.field("spotAngle", &Light::spotAngle);
 }
 ZELK_REGISTER(Light)
+
+void Light::on_enable() { Drawables::of(world()).add(*this); }
+void Light::on_disable() { Drawables::of(world()).remove(*this); }
 
 }  // namespace engine

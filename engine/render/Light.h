@@ -19,6 +19,10 @@ public:
     float intensity = 1;
     float range = 10;      // point and spot: how far it reaches
     float spotAngle = 30;  // spot: the cone's full angle in degrees
+
+protected:
+    void on_enable() override;
+    void on_disable() override;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/core/Transform.h"
 #include "engine/math/Scalar.h"
+#include "engine/render/Drawables.h"
 
 namespace engine {
 
@@ -34,5 +35,8 @@ float LineRenderer::length() const {
     for (size_t i = 1; i < positions.size(); ++i) sum += distance(world_position(i - 1), world_position(i));
     return sum;
 }
+
+void LineRenderer::on_enable() { Drawables::of(world()).add(*this); }
+void LineRenderer::on_disable() { Drawables::of(world()).remove(*this); }
 
 }  // namespace engine

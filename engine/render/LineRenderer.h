@@ -44,6 +44,10 @@ public:
     Material* material_instance() { return instance_.get(material).get(); }
     const Material* drawn_material() const { return instance_.drawn(material); }
 
+protected:
+    void on_enable() override;
+    void on_disable() override;
+
 private:
     MaterialInstance instance_;
 };

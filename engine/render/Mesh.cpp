@@ -44,6 +44,14 @@ Bounds Bounds::transformed(const Mat4& m) const {
     return {m.transform_point(center), e};
 }
 
+const Mesh& Mesh::level_of_detail(float pixels_across) const {
+    const Mesh* chosen = this;
+    // NaN (a degenerate projection) keeps full detail.
+    for (const Detail& d : coarser)
+        if (d.mesh && pixels_across < d.below_px) chosen = d.mesh.get();
+    return *chosen;
+}
+
 void Mesh::recalculate_bounds() {
     bool any = false;
     auto add = [&](const Bounds& b) {

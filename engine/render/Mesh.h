@@ -10,6 +10,7 @@
 // A model's geometry stays in its parts: each part is a mesh with geometry, placed in the model
 // (or on a bone, for a body renderer) and given an optional colour and a material slot.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +64,16 @@ public:
     std::vector<uint32_t> indices;  // three per triangle
     std::vector<MeshPart> parts;
     Bounds bounds;  // of the geometry and of every part as placed (bones at rest)
+
+    // Coarser versions of a round primitive, each drawn when the mesh is less than `below_px`
+    // pixels across on screen; finest first. Empty for every other mesh.
+    struct Detail {
+        std::shared_ptr<const Mesh> mesh;
+        float below_px;
+    };
+    std::vector<Detail> coarser;
+    // What to draw for `pixels_across` on screen: this, or a coarser version when it is small.
+    const Mesh& level_of_detail(float pixels_across) const;
 
     bool has_geometry() const { return !indices.empty(); }
     size_t triangle_count() const { return indices.size() / 3; }

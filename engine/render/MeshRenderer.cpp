@@ -1,6 +1,7 @@
 #include "engine/render/MeshRenderer.h"
 
 #include "engine/core/Transform.h"
+#include "engine/render/Drawables.h"
 
 namespace engine {
 
@@ -20,5 +21,8 @@ Bounds MeshRenderer::bounds() const {
     if (!mesh) return {transform().position(), {}};
     return mesh->bounds.transformed(transform().local_to_world());
 }
+
+void MeshRenderer::on_enable() { Drawables::of(world()).add(*this); }
+void MeshRenderer::on_disable() { Drawables::of(world()).remove(*this); }
 
 }  // namespace engine

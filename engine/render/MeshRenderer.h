@@ -20,6 +20,10 @@ public:
     Mat4 part_pose(size_t i) const;
     // The mesh's box in world space; empty at the object's position without a mesh.
     Bounds bounds() const;
+
+protected:
+    void on_enable() override;
+    void on_disable() override;
 };
 
 }  // namespace engine

@@ -12,6 +12,10 @@ public:
 
     float outlineWidth = 2;  // in pixels; 0 draws nothing
     Color outlineColor = Color::white();
+
+protected:
+    void on_enable() override;
+    void on_disable() override;
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/math/Random.h"
 #include "engine/math/Scalar.h"
+#include "engine/render/Drawables.h"
 
 namespace engine {
 
@@ -112,5 +113,8 @@ void ParticleSystem::simulate(float seconds) {
     }
     if (playing_ && !emitting_ && particles_.empty()) playing_ = false;
 }
+
+void ParticleSystem::on_enable() { Drawables::of(world()).add(*this); }
+void ParticleSystem::on_disable() { Drawables::of(world()).remove(*this); }
 
 }  // namespace engine

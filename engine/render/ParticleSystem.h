@@ -82,6 +82,8 @@ public:
 protected:
     void awake() override;
     void update() override;
+    void on_enable() override;
+    void on_disable() override;
 
 private:
     size_t capacity() const { return maxParticles > 0 ? static_cast<size_t>(maxParticles) : 0; }

@@ -1,5 +1,6 @@
 // The built-in primitive meshes, registered as built-in assets so they need no file.
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 #include "engine/assets/Assets.h"
@@ -10,8 +11,14 @@ namespace engine {
 
 namespace {
 
-constexpr int kSegments = 16;  // around y: few enough for the low-poly look and software drawing
-constexpr int kRings = 10;     // pole to pole
+// Around y and pole to pole: few enough for the low-poly look and software drawing.
+struct Detail {
+    int segments, rings;
+    float below_px;  // drawn at this detail when smaller on screen (the finest: always)
+};
+// The finest first; a few pixels across, a round part's facets cannot be told apart. Segments
+// stay multiples of four so every version spans the full unit across.
+constexpr Detail kDetails[] = {{16, 10, 0}, {12, 6, 40}, {8, 4, 12}};
 
 uint32_t vertex(Mesh& m, Vec3 p, Vec3 n, Vec2 uv) {
     m.positions.push_back(p);
@@ -47,20 +54,20 @@ struct Ring {
     float y_offset;
 };
 
-void lattice(Mesh& m, const std::vector<Ring>& rings, float radius, float height) {
+void lattice(Mesh& m, const std::vector<Ring>& rings, float radius, float height, int segments) {
     const uint32_t first = static_cast<uint32_t>(m.positions.size());
     for (const Ring& r : rings)
-        for (int j = 0; j <= kSegments; ++j) {
-            const float phi = 2 * kPi * static_cast<float>(j) / kSegments;
+        for (int j = 0; j <= segments; ++j) {
+            const float phi = 2 * kPi * static_cast<float>(j) / segments;
             const Vec3 n{std::sin(r.theta) * std::cos(phi), std::cos(r.theta), std::sin(r.theta) * std::sin(phi)};
             const Vec3 p = n * radius + Vec3{0, r.y_offset, 0};
-            vertex(m, p, n, {static_cast<float>(j) / kSegments, 0.5f + p.y / height});
+            vertex(m, p, n, {static_cast<float>(j) / segments, 0.5f + p.y / height});
         }
     const auto at = [&](size_t i, int j) {
-        return first + static_cast<uint32_t>(i * (kSegments + 1) + static_cast<size_t>(j));
+        return first + static_cast<uint32_t>(i * (segments + 1) + static_cast<size_t>(j));
     };
     for (size_t i = 0; i + 1 < rings.size(); ++i)
-        for (int j = 0; j < kSegments; ++j) {
+        for (int j = 0; j < segments; ++j) {
             const uint32_t a = at(i, j), b = at(i, j + 1), c = at(i + 1, j), d = at(i + 1, j + 1);
             if (i == 0)
                 triangle(m, a, d, c);
@@ -83,48 +90,50 @@ std::shared_ptr<Mesh> cube() {
     return m;
 }
 
-std::shared_ptr<Mesh> sphere() {
+std::shared_ptr<Mesh> sphere(const Detail& d) {
     auto m = std::make_shared<Mesh>();
     std::vector<Ring> rings;
-    for (int i = 0; i <= kRings; ++i) rings.push_back({kPi * static_cast<float>(i) / kRings, 0});
-    lattice(*m, rings, 0.5f, 1);
+    for (int i = 0; i <= d.rings; ++i) rings.push_back({kPi * static_cast<float>(i) / static_cast<float>(d.rings), 0});
+    lattice(*m, rings, 0.5f, 1, d.segments);
     return m;
 }
 
-std::shared_ptr<Mesh> capsule() {
+std::shared_ptr<Mesh> capsule(const Detail& d) {
     auto m = std::make_shared<Mesh>();
     std::vector<Ring> rings;
-    const int half = kRings / 2;
-    for (int i = 0; i <= half; ++i) rings.push_back({0.5f * kPi * static_cast<float>(i) / half, 0.5f});
-    for (int i = 0; i <= half; ++i) rings.push_back({0.5f * kPi * (1 + static_cast<float>(i) / half), -0.5f});
-    lattice(*m, rings, 0.5f, 2);
+    const int half = d.rings / 2;
+    const float h = static_cast<float>(half);
+    for (int i = 0; i <= half; ++i) rings.push_back({0.5f * kPi * static_cast<float>(i) / h, 0.5f});
+    for (int i = 0; i <= half; ++i) rings.push_back({0.5f * kPi * (1 + static_cast<float>(i) / h), -0.5f});
+    lattice(*m, rings, 0.5f, 2, d.segments);
     return m;
 }
 
-std::shared_ptr<Mesh> cylinder() {
+std::shared_ptr<Mesh> cylinder(const Detail& detail) {
+    const int segments = detail.segments;
     auto m = std::make_shared<Mesh>();
     const float r = 0.5f;
     const uint32_t side = static_cast<uint32_t>(m->positions.size());
     for (float y : {1.0f, -1.0f})
-        for (int j = 0; j <= kSegments; ++j) {
-            const float phi = 2 * kPi * static_cast<float>(j) / kSegments;
+        for (int j = 0; j <= segments; ++j) {
+            const float phi = 2 * kPi * static_cast<float>(j) / segments;
             const Vec3 n{std::cos(phi), 0, std::sin(phi)};
-            vertex(*m, n * r + Vec3{0, y, 0}, n, {static_cast<float>(j) / kSegments, (y + 1) / 2});
+            vertex(*m, n * r + Vec3{0, y, 0}, n, {static_cast<float>(j) / segments, (y + 1) / 2});
         }
-    for (uint32_t j = 0; j < kSegments; ++j) {
-        const uint32_t a = side + j, b = a + 1, c = a + kSegments + 1, d = c + 1;
+    for (uint32_t j = 0; j < static_cast<uint32_t>(segments); ++j) {
+        const uint32_t a = side + j, b = a + 1, c = a + segments + 1, d = c + 1;
         triangle(*m, a, b, c);
         triangle(*m, b, d, c);
     }
     for (float y : {1.0f, -1.0f}) {
         const Vec3 n{0, y, 0};
         const uint32_t center = vertex(*m, {0, y, 0}, n, {0.5f, 0.5f});
-        for (int j = 0; j <= kSegments; ++j) {
-            const float phi = 2 * kPi * static_cast<float>(j) / kSegments;
+        for (int j = 0; j <= segments; ++j) {
+            const float phi = 2 * kPi * static_cast<float>(j) / segments;
             const Vec3 p{r * std::cos(phi), y, r * std::sin(phi)};
             vertex(*m, p, n, {0.5f + p.x, 0.5f + p.z});
         }
-        for (uint32_t j = 0; j < kSegments; ++j) {
+        for (uint32_t j = 0; j < static_cast<uint32_t>(segments); ++j) {
             const uint32_t a = center + 1 + j, b = a + 1;
             if (y > 0)
                 triangle(*m, center, b, a);
@@ -135,13 +144,15 @@ std::shared_ptr<Mesh> cylinder() {
     return m;
 }
 
-std::shared_ptr<Mesh> plane() {
+std::shared_ptr<Mesh> cube(const Detail&) { return cube(); }
+
+std::shared_ptr<Mesh> plane(const Detail&) {
     auto m = std::make_shared<Mesh>();
     face(*m, {}, Vec3::up(), Vec3::right() * 5, Vec3::forward() * 5, 10);
     return m;
 }
 
-std::shared_ptr<Mesh> quad() {
+std::shared_ptr<Mesh> quad(const Detail&) {
     auto m = std::make_shared<Mesh>();
     face(*m, {}, Vec3::back(), Vec3::right() * 0.5f, Vec3::up() * 0.5f);
     return m;
@@ -150,12 +161,19 @@ std::shared_ptr<Mesh> quad() {
 bool add_primitives() {
     const struct {
         const char* name;
-        std::shared_ptr<Mesh> (*make)();
-    } primitives[] = {{"cube", cube},         {"sphere", sphere}, {"capsule", capsule},
-                      {"cylinder", cylinder}, {"plane", plane},   {"quad", quad}};
+        std::shared_ptr<Mesh> (*make)(const Detail&);
+        bool round;
+    } primitives[] = {{"cube", cube, false},         {"sphere", sphere, true}, {"capsule", capsule, true},
+                      {"cylinder", cylinder, true}, {"plane", plane, false},  {"quad", quad, false}};
     for (const auto& p : primitives) {
-        std::shared_ptr<Mesh> mesh = p.make();
+        std::shared_ptr<Mesh> mesh = p.make(kDetails[0]);
         mesh->recalculate_bounds();
+        if (p.round)
+            for (size_t i = 1; i < std::size(kDetails); ++i) {
+                std::shared_ptr<Mesh> coarse = p.make(kDetails[i]);
+                coarse->recalculate_bounds();
+                mesh->coarser.push_back({std::move(coarse), kDetails[i].below_px});
+            }
         Assets::add_builtin(Mesh::asset_type, p.name, std::move(mesh));
     }
     return true;

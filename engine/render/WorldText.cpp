@@ -1,5 +1,7 @@
 #include "engine/render/WorldText.h"
 
+#include "engine/render/Drawables.h"
+
 namespace engine {
 
 void WorldText::reflect(Fields<WorldText>& f) {
@@ -10,5 +12,8 @@ void WorldText::reflect(Fields<WorldText>& f) {
     f.field("anchor", &WorldText::anchor);
 }
 ZELK_REGISTER(WorldText)
+
+void WorldText::on_enable() { Drawables::of(world()).add(*this); }
+void WorldText::on_disable() { Drawables::of(world()).remove(*this); }
 
 }  // namespace engine

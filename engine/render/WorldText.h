@@ -28,6 +28,10 @@ public:
     Color color = Color::white();
     AssetRef<Font> font;  // none: the platform's default face
     WorldTextAnchor anchor = WorldTextAnchor::MiddleCenter;
+
+protected:
+    void on_enable() override;
+    void on_disable() override;
 };
 
 }  // namespace engine

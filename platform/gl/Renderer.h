@@ -5,16 +5,17 @@
 // Each frame: cameras by depth (culling mask, clear colour or depth only, viewport rectangle), each
 // drawing mesh and body renderers lit by the first directional light plus ambient, then outlines,
 // then particles, lines and world texts blended; last the interface canvases by sortOrder.
+// Renderers are culled by their posed bounds (inside surfaces by the scanner rectangle's view), round
+// primitives drawn small take coarser versions, and opaque surfaces of one mesh, texture and scanner
+// state go as one instanced draw. A steady frame allocates nothing.
+// Programs.h, GpuResources.h, MeshPass.h, FlatPass.h and InterfacePass.h hold the pieces.
 //
 // Material properties read (set by game code on instances; absent ones take the default shown):
 //   _Color (white), _MainTex (none) with its scale/offset
-//   scanner-aware (any of the three present):
-//     Boolean_75dcc94078014cfa9d9ac85bcabcd4db  1: belongs inside the scanner view
-//     Boolean_7d29c34adc67484297a8586a55ee6fb3     0/1
-//     Vector4_2ba1a6ab5c8f4f38a24027a4e875b827   (left, bottom, right, top) in the drawing camera's viewport, 0..1
+//   the x-ray contract (engine/render/ScannerMaterial.h), any of its three present:
 //     on:  show-in-square surfaces only inside the rectangle, the others only outside
 //     off: show-in-square surfaces are not drawn, the others everywhere
-//   fill (present when the progress is), the same contract for district meshes and reward models:
+//   fill (engine/render/FillMaterial.h; present when the progress is), for district meshes and reward models:
 //     Vector1_ed0e710b57934315be9018b8df65e4e5  bottom of the band, a world height
 //     Vector1_c451bb9a799f4040bbb24e8b555e9946  top of the band, a world height
 //     Vector1_b46798b1e9774799b45997d02370b5a3  progress: -1 locked (dark, desaturated), 0 unfilled
@@ -37,6 +38,7 @@ class Renderer {
 public:
     struct Stats {
         int draw_calls = 0;
+        long long triangles = 0;  // sent to the GPU
         int objects = 0;  // renderers, particle systems, lines, texts and images drawn, per camera
         double cpu_ms = 0;
     };

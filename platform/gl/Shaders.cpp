@@ -20,13 +20,14 @@ const char* const lit_vertex = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
-layout(location = 3) in mat4 a_model;         // per instance, when u_instanced is 1
+// Per instance: placement, colour, fill (x: 1 when filled; bottom, top, progress) and the row of
+// the object-from-model matrix that gives the object-space height the fill compares.
+layout(location = 3) in mat4 a_model;
 layout(location = 7) in mat3 a_normal_matrix;
-uniform int u_instanced;
-uniform mat4 u_model;
+layout(location = 10) in vec4 a_color;
+layout(location = 11) in vec4 a_fill;
+layout(location = 12) in vec4 a_object_y;
 uniform mat4 u_view_proj;
-uniform mat3 u_normal_matrix;
-uniform mat4 u_object_from_model;
 uniform vec4 u_tex_st;
 uniform float u_outline_px;
 uniform vec4 u_viewport;
@@ -34,14 +35,16 @@ out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
 out float v_object_y;
+flat out vec4 v_color;
+flat out vec4 v_fill;
 void main() {
-    mat4 model = u_instanced == 1 ? a_model : u_model;
-    mat3 normal_matrix = u_instanced == 1 ? a_normal_matrix : u_normal_matrix;
-    vec4 world = model * vec4(a_pos, 1.0);
+    vec4 world = a_model * vec4(a_pos, 1.0);
     v_world = world.xyz;
-    v_normal = normal_matrix * a_normal;
+    v_normal = a_normal_matrix * a_normal;
     v_uv = a_uv * u_tex_st.xy + u_tex_st.zw;
-    v_object_y = (u_object_from_model * vec4(a_pos, 1.0)).y;
+    v_object_y = dot(a_object_y, vec4(a_pos, 1.0));
+    v_color = a_color;
+    v_fill = a_fill;
     vec4 clip = u_view_proj * world;
     if (u_outline_px > 0.0) {
         // Pushed out along the normal as seen on screen, by the same number of pixels anywhere.
@@ -57,15 +60,14 @@ in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
 in float v_object_y;
-uniform vec4 u_color;
+flat in vec4 v_color;
+flat in vec4 v_fill;
 uniform sampler2D u_tex;
 uniform float u_has_tex;
 uniform vec3 u_light_dir;   // the way the light travels
 uniform vec3 u_light_color; // zero without a light
 uniform vec3 u_ambient;
 uniform vec3 u_camera_pos;
-uniform int u_fill;
-uniform vec3 u_fill_params; // bottom, top (world heights), progress
 uniform float u_outline_px;
 uniform vec4 u_outline_color;
 layout(location = 0) out vec4 o_color;
@@ -81,7 +83,7 @@ void main() {
         o_color = u_outline_color;
         return;
     }
-    vec4 albedo = u_color;
+    vec4 albedo = v_color;
     if (u_has_tex > 0.5) albedo *= texture(u_tex, v_uv);
     vec3 n = normalize(v_normal);
     if (!gl_FrontFacing) n = -n;
@@ -91,14 +93,14 @@ void main() {
     vec3 view = normalize(u_camera_pos - v_world);
     float rim = pow(1.0 - max(dot(n, view), 0.0), 3.0) * 0.15;
     vec3 c = albedo.rgb * (u_ambient + u_light_color * diffuse) + vec3(rim) * (u_ambient + u_light_color);
-    if (u_fill == 1) {
-        float p = u_fill_params.z;
+    if (v_fill.x > 0.5) {
+        float p = v_fill.w;
         vec3 unfilled = grey_of(c, 0.35, 0.45);
         vec3 locked = grey_of(c, 0.25, 0.06);
         if (p <= -1.0) c = locked;
         else if (p <= 0.0) c = mix(locked, unfilled, p + 1.0);
         else if (p < 1.0) {
-            float level = u_fill_params.x + (u_fill_params.y - u_fill_params.x) * p;
+            float level = v_fill.y + (v_fill.z - v_fill.y) * p;
             if (v_world.y > level) c = unfilled;
         } else c *= 1.0 + 0.2 * clamp(p - 1.0, 0.0, 1.0);
     }

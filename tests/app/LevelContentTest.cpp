@@ -8,6 +8,7 @@
 
 #include "app/Runner.h"
 #include "engine/assets/Assets.h"
+#include "engine/render/ScannerMaterial.h"
 #include "engine/services/App.h"
 #include "engine/services/Log.h"
 #include "engine/services/SafeFile.h"
@@ -145,8 +146,8 @@ TEST(FirstLevel, TheHeldScannerRevealsInsidesAndTheChangerSwapsToTheGun) {
             if (c["type"] == "BodyRenderer") body = &c;
         ASSERT_NE(body, nullptr) << part;
         const json& m = (*body)["materialInstances"][0];
-        EXPECT_EQ(m["Boolean_7d29c34adc67484297a8586a55ee6fb3"], 1) << part;
-        const json& r = m["Vector4_2ba1a6ab5c8f4f38a24027a4e875b827"];
+        EXPECT_EQ(m[engine::scanner_material::kScannerOn], 1) << part;
+        const json& r = m[engine::scanner_material::kScannerRect];
         ASSERT_EQ(r.size(), 4u) << part;
         // The screen spans the finger across and sits just above it (the finger holds the handle).
         const float finger = 1100.0f / 2400;

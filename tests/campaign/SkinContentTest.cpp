@@ -19,6 +19,7 @@
 #include "engine/render/BodyRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ScannerMaterial.h"
 #include "tools/RayGun.h"
 #include "tools/ScanMaterial.h"
 
@@ -29,7 +30,7 @@ using engine::Assets;
 using engine::SceneObject;
 using engine::Template;
 
-constexpr const char* kShownInScanner = "Boolean_75dcc94078014cfa9d9ac85bcabcd4db";
+constexpr const char* kShownInScanner = engine::scanner_material::kShowInSquare;
 
 class ShippedSkins : public ::testing::Test {
 protected:

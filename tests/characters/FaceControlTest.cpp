@@ -8,6 +8,7 @@
 #include "characters/FaceControl.h"
 #include "engine/core/Time.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ScannerMaterial.h"
 #include "tests/game/GameFixture.h"
 
 namespace zelk::test {
@@ -154,19 +155,19 @@ TEST_F(Faces, ASwappedMaterialKeepsTheScannerValuesOfTheOneItReplaced) {
     FaceControl& face = make_face(false);
     face.blinkRange = {100, 100};
     Material& before = *renderer->material(1);
-    before.set_float("Boolean_75dcc94078014cfa9d9ac85bcabcd4db", 1);
-    before.set_float("Boolean_7d29c34adc67484297a8586a55ee6fb3", 1);
-    before.set_vector("Vector4_2ba1a6ab5c8f4f38a24027a4e875b827", {0.2f, 0.3f, 0.6f, 0.7f});
+    before.set_float(engine::scanner_material::kShowInSquare, 1);
+    before.set_float(engine::scanner_material::kScannerOn, 1);
+    before.set_vector(engine::scanner_material::kScannerRect, {0.2f, 0.3f, 0.6f, 0.7f});
 
     face.ChangeExpression(Expr::Shocked);
     ASSERT_EQ(slot(1), "MouthOpenSad");
     const Material& after = *renderer->material(1);
     EXPECT_NE(&after, &before);
-    EXPECT_EQ(after.get_float("Boolean_75dcc94078014cfa9d9ac85bcabcd4db"), 1);
-    EXPECT_EQ(after.get_float("Boolean_7d29c34adc67484297a8586a55ee6fb3"), 1);
-    EXPECT_EQ(after.get_vector("Vector4_2ba1a6ab5c8f4f38a24027a4e875b827"), (Vec4{0.2f, 0.3f, 0.6f, 0.7f}));
-    EXPECT_FALSE(face.MatMouthOpenSad->has_property("Boolean_7d29c34adc67484297a8586a55ee6fb3")) << "the shared asset stays as authored";
-    EXPECT_FALSE(renderer->material(0)->has_property("Boolean_7d29c34adc67484297a8586a55ee6fb3")) << "other slots keep their own values";
+    EXPECT_EQ(after.get_float(engine::scanner_material::kShowInSquare), 1);
+    EXPECT_EQ(after.get_float(engine::scanner_material::kScannerOn), 1);
+    EXPECT_EQ(after.get_vector(engine::scanner_material::kScannerRect), (Vec4{0.2f, 0.3f, 0.6f, 0.7f}));
+    EXPECT_FALSE(face.MatMouthOpenSad->has_property(engine::scanner_material::kScannerOn)) << "the shared asset stays as authored";
+    EXPECT_FALSE(renderer->material(0)->has_property(engine::scanner_material::kScannerOn)) << "other slots keep their own values";
 }
 
 TEST_F(Faces, AFaceFollowsTheScannerOnEverySlotAlsoAfterASwap) {

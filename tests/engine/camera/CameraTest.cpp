@@ -212,10 +212,17 @@ TEST_F(Cameras, AllInDepthOrderWithTiesInHierarchyOrder) {
     second.depth = 2;
     Camera& off = camera();
     off.set_enabled(false);
-    EXPECT_EQ(Camera::all(world), (std::vector<Camera*>{&b, &second, &c, &a}));
+    // The renderer's form, into a buffer it keeps, orders the same way.
+    std::vector<Camera*> into{&off};
+    const auto expect_order = [&](const std::vector<Camera*>& order) {
+        EXPECT_EQ(Camera::all(world), order);
+        Camera::all(world, into);
+        EXPECT_EQ(into, order);
+    };
+    expect_order({&b, &second, &c, &a});
     world.destroy(b.object());
     world.step();
-    EXPECT_EQ(Camera::all(world), (std::vector<Camera*>{&second, &c, &a}));
+    expect_order({&second, &c, &a});
 }
 
 TEST_F(Cameras, CullingMaskSelectsLayers) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/assets/Assets.h"
+#include "engine/render/ScannerMaterial.h"
 #include "tests/engine/math/MathTestPrint.h"
 #include "tests/engine/render/RenderContent.h"
 
@@ -14,8 +15,8 @@ namespace {
 TEST(MaterialPropertyId, IsTheSameOnEveryRunAndTellsNamesApart) {
     EXPECT_EQ(Material::property_id("_Color"), 356840113) << "FNV-1a of the name: content and saves may keep it";
     EXPECT_NE(Material::property_id("_Color"), Material::property_id("_color"));
-    EXPECT_NE(Material::property_id("Boolean_7d29c34adc67484297a8586a55ee6fb3"),
-              Material::property_id("Boolean_75dcc94078014cfa9d9ac85bcabcd4db"));
+    EXPECT_NE(Material::property_id(engine::scanner_material::kScannerOn),
+              Material::property_id(engine::scanner_material::kShowInSquare));
     EXPECT_EQ(Material::property_name(Material::property_id("_Glow")), "_Glow");
 }
 

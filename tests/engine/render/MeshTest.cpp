@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/assets/Assets.h"
 #include "engine/math/Quat.h"
@@ -44,49 +46,92 @@ protected:
     ContentRoot root{empty.path()};
 };
 
+// The primitive and each of its coarser versions, all held to the same checks.
+std::vector<const Mesh*> versions_of(const Mesh& mesh) {
+    std::vector<const Mesh*> out{&mesh};
+    for (const Mesh::Detail& d : mesh.coarser) out.push_back(d.mesh.get());
+    return out;
+}
+
 TEST_P(Primitives, AreBuiltInWithConsistentGeometry) {
     const Primitive& p = GetParam();
-    auto mesh = Assets::load<Mesh>(p.name);
-    ASSERT_TRUE(mesh);
-    ASSERT_TRUE(mesh->has_geometry());
-    const size_t n = mesh->positions.size();
-    ASSERT_EQ(mesh->normals.size(), n);
-    ASSERT_EQ(mesh->uvs.size(), n);
-    ASSERT_EQ(mesh->indices.size() % 3, 0u);
-    for (uint32_t i : mesh->indices) ASSERT_LT(i, n);
-    for (size_t i = 0; i < n; ++i) {
-        EXPECT_NEAR(length(mesh->normals[i]), 1, 1e-5f) << "vertex " << i;
-        EXPECT_TRUE(mesh->uvs[i].x >= 0 && mesh->uvs[i].x <= 1 && mesh->uvs[i].y >= 0 && mesh->uvs[i].y <= 1)
-            << "vertex " << i;
-        if (p.facing)
-            EXPECT_EQ(mesh->normals[i], *p.facing) << "vertex " << i;
-        else  // closed and convex around the origin: every normal leads outwards
-            EXPECT_GT(dot(mesh->normals[i], mesh->positions[i]), 0) << "vertex " << i;
+    auto loaded = Assets::load<Mesh>(p.name);
+    ASSERT_TRUE(loaded);
+    for (const Mesh* mesh : versions_of(*loaded)) {
+        SCOPED_TRACE(mesh->triangle_count());
+        ASSERT_TRUE(mesh->has_geometry());
+        const size_t n = mesh->positions.size();
+        ASSERT_EQ(mesh->normals.size(), n);
+        ASSERT_EQ(mesh->uvs.size(), n);
+        ASSERT_EQ(mesh->indices.size() % 3, 0u);
+        for (uint32_t i : mesh->indices) ASSERT_LT(i, n);
+        for (size_t i = 0; i < n; ++i) {
+            EXPECT_NEAR(length(mesh->normals[i]), 1, 1e-5f) << "vertex " << i;
+            EXPECT_TRUE(mesh->uvs[i].x >= 0 && mesh->uvs[i].x <= 1 && mesh->uvs[i].y >= 0 && mesh->uvs[i].y <= 1)
+                << "vertex " << i;
+            if (p.facing)
+                EXPECT_EQ(mesh->normals[i], *p.facing) << "vertex " << i;
+            else  // closed and convex around the origin: every normal leads outwards
+                EXPECT_GT(dot(mesh->normals[i], mesh->positions[i]), 0) << "vertex " << i;
+        }
     }
 }
 
 TEST_P(Primitives, FrontFacesWindTowardsTheirNormals) {
-    auto mesh = Assets::load<Mesh>(GetParam().name);
-    ASSERT_TRUE(mesh);
-    for (size_t t = 0; t < mesh->triangle_count(); ++t) {
-        const uint32_t a = mesh->indices[3 * t], b = mesh->indices[3 * t + 1], c = mesh->indices[3 * t + 2];
-        const Vec3 face = cross(mesh->positions[b] - mesh->positions[a], mesh->positions[c] - mesh->positions[a]);
-        ASSERT_GT(length(face), 1e-7f) << "triangle " << t << " has no area";
-        const Vec3 normals = mesh->normals[a] + mesh->normals[b] + mesh->normals[c];
-        EXPECT_GT(dot(normalized(face), normalized(normals)), 0.5f) << "triangle " << t;
+    auto loaded = Assets::load<Mesh>(GetParam().name);
+    ASSERT_TRUE(loaded);
+    for (const Mesh* mesh : versions_of(*loaded)) {
+        SCOPED_TRACE(mesh->triangle_count());
+        for (size_t t = 0; t < mesh->triangle_count(); ++t) {
+            const uint32_t a = mesh->indices[3 * t], b = mesh->indices[3 * t + 1], c = mesh->indices[3 * t + 2];
+            const Vec3 face = cross(mesh->positions[b] - mesh->positions[a], mesh->positions[c] - mesh->positions[a]);
+            ASSERT_GT(length(face), 1e-7f) << "triangle " << t << " has no area";
+            const Vec3 normals = mesh->normals[a] + mesh->normals[b] + mesh->normals[c];
+            EXPECT_GT(dot(normalized(face), normalized(normals)), 0.5f) << "triangle " << t;
+        }
     }
 }
 
 TEST_P(Primitives, BoundsAreTheShapesExtent) {
     const Primitive& p = GetParam();
-    auto mesh = Assets::load<Mesh>(p.name);
-    ASSERT_TRUE(mesh);
-    expect_near(mesh->bounds.min(), p.min, "min");
-    expect_near(mesh->bounds.max(), p.max, "max");
+    auto loaded = Assets::load<Mesh>(p.name);
+    ASSERT_TRUE(loaded);
+    for (const Mesh* mesh : versions_of(*loaded)) {
+        SCOPED_TRACE(mesh->triangle_count());
+        expect_near(mesh->bounds.min(), p.min, "min");
+        expect_near(mesh->bounds.max(), p.max, "max");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Primitives, ::testing::ValuesIn(kPrimitives),
                          [](const ::testing::TestParamInfo<Primitive>& param) { return std::string(param.param.name); });
+
+class PrimitiveDetail : public ::testing::Test {
+protected:
+    TempDir empty;
+    ContentRoot root{empty.path()};
+};
+
+// Round primitives drawn small take coarser versions; flat-sided ones have none to take.
+TEST_F(PrimitiveDetail, SmallRoundOnesDrawWithFewerTriangles) {
+    auto sphere = Assets::load<Mesh>("sphere");
+    ASSERT_TRUE(sphere);
+    EXPECT_EQ(&sphere->level_of_detail(300), sphere.get()) << "large on screen: full detail";
+    EXPECT_EQ(&sphere->level_of_detail(NAN), sphere.get()) << "an unknown size keeps full detail";
+    EXPECT_EQ(sphere->level_of_detail(3).triangle_count(), 48u) << "a few pixels across: the coarsest";
+    size_t previous = sphere->triangle_count();
+    for (float px : {200.0f, 40.0f, 20.0f, 10.0f, 5.0f, 1.0f, 0.0f}) {
+        const size_t n = sphere->level_of_detail(px).triangle_count();
+        EXPECT_LE(n, previous) << px << " pixels: never finer than at a larger size";
+        previous = n;
+    }
+    for (const char* name : {"capsule", "cylinder"}) {
+        auto m = Assets::load<Mesh>(name);
+        EXPECT_LT(m->level_of_detail(3).triangle_count(), m->triangle_count()) << name;
+    }
+    auto cube = Assets::load<Mesh>("cube");
+    EXPECT_EQ(&cube->level_of_detail(1), cube.get());
+}
 
 TEST(Bounds, CarriedThroughARotationGrowToHoldTheBox) {
     const Bounds box{{1, 0, 0}, {1, 0.5f, 0.25f}};

@@ -139,6 +139,20 @@ TEST_F(Bodies, PartsFollowTheirBones) {
     expect_near(r.part_pose(1).translation(), {11.2f, 2.8f, 0}, "read live from the bones");
 }
 
+// Bones are looked up once, not every frame; what is kept must not outlive its bone.
+TEST_F(Bodies, AKeptBoneIsDroppedWhenItGoesAndANewOneIsFound) {
+    r.rootBone = hips;
+    ASSERT_EQ(r.part_bone(2), &hand);
+    LogCapture log;
+    world.destroy(hand);
+    world.step(1.0 / 60);
+    EXPECT_EQ(r.part_bone(2), nullptr) << "gone: the part follows the body";
+    SceneObject& again = world.create("Hand", &arm);
+    EXPECT_EQ(r.part_bone(2), &again) << "a bone made later is found";
+    r.bones = {Ref<SceneObject>(spine)};
+    EXPECT_EQ(r.part_bone(0), &spine) << "a changed bone list is read afresh";
+}
+
 TEST_F(Bodies, AMissingBoneLeavesThePartOnTheBodyWithOneWarning) {
     LogCapture log;
     EXPECT_EQ(r.part_bone(0), nullptr);

@@ -13,19 +13,24 @@
 #include "engine/assets/Assets.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/World.h"
+#include "engine/render/BodyRenderer.h"
 #include "engine/render/Light.h"
-#include "engine/render/Material.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/FillMaterial.h"
+#include "engine/render/ScannerMaterial.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIRect.h"
+#include "platform/gl/Glyphs.h"
 #include "platform/gl/OffscreenContext.h"
 #include "platform/gl/Renderer.h"
 #include "platform/gl/Screenshot.h"
+#include "platform/gl/TextLayouts.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wold-style-cast"
@@ -127,6 +132,7 @@ protected:
     static bool green(Rgb c) { return c.g > 100 && c.g > c.r + 60 && c.g > c.b + 60; }
     static bool grey(Rgb c) { return c.r > 60 && std::abs(c.r - c.g) < 12 && std::abs(c.r - c.b) < 20; }
     static bool black(Rgb c) { return c.r < 10 && c.g < 10 && c.b < 10; }
+    static bool white(Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }
 
     static inline OffscreenContext* context_ = nullptr;
     static inline std::string skip_reason_;
@@ -168,9 +174,9 @@ TEST_P(GlScanner, ShowsEachSurfaceOnItsSideOfTheSquare) {
     Material& outside = body("cube", {0, 0, 2}, {20, 20, 1}, Color::blue());
     body("cube", {0, 3, -3}, {20, 1, 1}, Color::green());
     for (auto [m, show] : {std::pair{&inside, 1.0f}, std::pair{&outside, 0.0f}}) {
-        m->set_float("Boolean_75dcc94078014cfa9d9ac85bcabcd4db", show);
-        m->set_float("Boolean_7d29c34adc67484297a8586a55ee6fb3", k.on ? 1.0f : 0.0f);
-        m->set_vector("Vector4_2ba1a6ab5c8f4f38a24027a4e875b827", rect);
+        m->set_float(engine::scanner_material::kShowInSquare, show);
+        m->set_float(engine::scanner_material::kScannerOn, k.on ? 1.0f : 0.0f);
+        m->set_vector(engine::scanner_material::kScannerRect, rect);
     }
     draw();
     const Rgb left = at_viewport(0.25f, 0.3f), right = at_viewport(0.75f, 0.3f);
@@ -189,6 +195,111 @@ INSTANTIATE_TEST_SUITE_P(Cases, GlScanner,
                                            ScannerCase{"Off", false, false, true, true}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// Culling: what lies outside the view, or (inside surfaces) outside the scanner frame's view,
+// is not sent at all; a scissor or the shader's discard alone would still cost its triangles.
+struct CullCase {
+    const char* name;
+    Vec3 at;
+    int surface;  // -1 plain, 0 outside (shown around the frame), 1 inside (shown within it)
+    bool drawn;
+};
+
+class GlCulling : public GlRender, public ::testing::WithParamInterface<CullCase> {};
+
+TEST_P(GlCulling, SendsOnlyWhatCanShow) {
+    const CullCase& k = GetParam();
+    camera();
+    light();
+    Material& m = body("sphere", k.at, {1, 1, 1}, Color::red());
+    if (k.surface >= 0) {
+        m.set_float(engine::scanner_material::kShowInSquare, static_cast<float>(k.surface));
+        m.set_float(engine::scanner_material::kScannerOn, 1);
+        m.set_vector(engine::scanner_material::kScannerRect, {0, 0, 0.5f, 1});  // the left half
+    }
+    draw();
+    EXPECT_EQ(renderer_->stats().triangles > 0, k.drawn);
+    EXPECT_EQ(renderer_->stats().draw_calls > 0, k.drawn);
+    EXPECT_EQ(renderer_->stats().objects, k.drawn ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GlCulling,
+    ::testing::Values(CullCase{"InView", {0, 0, 0}, -1, true}, CullCase{"LeftOfTheView", {-8, 0, 0}, -1, false},
+                      CullCase{"AboveTheView", {0, 12, 0}, -1, false},
+                      CullCase{"BehindTheCamera", {0, 0, -20}, -1, false},
+                      CullCase{"InsideSurfaceInTheFrame", {-1.3f, 0, 0}, 1, true},
+                      CullCase{"InsideSurfaceOutOfTheFrame", {1.5f, 0, 0}, 1, false},
+                      CullCase{"OutsideSurfaceOutOfTheFrame", {1.5f, 0, 0}, 0, true},
+                      CullCase{"OutsideSurfaceWithinTheFrame", {-1.3f, 0, 0}, 0, false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// A body is culled by where its bones put its parts, not by where its own object stands.
+TEST_F(GlRender, BodiesCullByTheirPosedParts) {
+    camera();
+    auto model = std::make_shared<Mesh>();
+    MeshPart hand;
+    hand.mesh = Assets::load<Mesh>("sphere");
+    hand.bone = "Hand";
+    model->parts.push_back(hand);
+    model->recalculate_bounds();
+    SceneObject& o = world_.create("Body");
+    SceneObject& bone = world_.create("Hand", &o);
+    auto& r = o.add_component<BodyRenderer>();
+    r.mesh = AssetRef<Mesh>(model);
+    r.rootBone = Ref<SceneObject>(o);
+    r.set_shared_material(0, AssetRef<Material>(std::make_shared<Material>()));
+
+    bone.transform().set_position({-8, 0, 0});
+    draw();
+    EXPECT_EQ(renderer_->stats().triangles, 0) << "the object in view, its part out of it";
+    o.transform().set_position({-8, 0, 0});
+    bone.transform().set_position({0, 0, 0});
+    draw();
+    EXPECT_GT(renderer_->stats().triangles, 0) << "the object out of view, its part in it";
+    EXPECT_TRUE(white(at(W / 2, H / 2)));
+}
+
+TEST_F(GlRender, SmallRoundPrimitivesDrawWithFewerTriangles) {
+    camera();
+    body("sphere", {0, 0, 0}, {2, 2, 2}, Color::red());  // about 40 pixels across
+    draw();
+    const long long full = static_cast<long long>(Assets::load<Mesh>("sphere")->triangle_count());
+    EXPECT_EQ(renderer_->stats().triangles, full);
+    world_.find("sphere")->transform().set_position({0, 0, 190});  // two pixels across
+    draw();
+    EXPECT_GT(renderer_->stats().triangles, 0);
+    EXPECT_LT(renderer_->stats().triangles, full / 4);
+}
+
+// Layouts are kept per text until its text, face or size changes, or the atlas starts afresh.
+TEST_F(GlRender, TextLayoutsAreMadeAgainOnlyWhenTheirTextOrSizeChanges) {
+    zelk::gl::GlyphAtlas atlas;
+    zelk::gl::TextLayouts layouts(atlas);
+    zelk::gl::FontFace* face = atlas.face({});
+    if (!face) GTEST_SKIP() << "no font";
+    int a = 0, b = 0;  // two owners
+    const auto glyphs = [](const zelk::gl::TextLayout& l) { return l.lines.empty() ? 0u : l.lines[0].quads.size(); };
+    const struct {
+        const void* owner;
+        const char* text;
+        float px;
+        bool invalidate;
+        long long made;
+        size_t glyphs;
+    } steps[] = {
+        {&a, "关卡", 20, false, 1, 2},   {&a, "关卡", 20, false, 1, 2},   {&a, "关卡一", 20, false, 2, 3},
+        {&a, "关卡一", 24, false, 3, 3}, {&b, "关卡一", 24, false, 4, 3}, {&a, "关卡一", 24, false, 4, 3},
+        {&a, "关卡一", 24, true, 5, 3},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const auto& s = steps[i];
+        if (s.invalidate) layouts.invalidate();
+        const zelk::gl::TextLayout& l = layouts.get(s.owner, face, s.text, s.px);
+        EXPECT_EQ(layouts.made(), s.made) << "step " << i;
+        EXPECT_EQ(glyphs(l), s.glyphs) << "step " << i;
+    }
+}
+
 // A landscape frame shows the game in a centred strip: cameras, the scanner square and the
 // interface all keep to it, and the bars stay black.
 TEST_F(GlRender, AnOffsetScreenDrawsOnlyInsideItsStrip) {
@@ -198,9 +309,9 @@ TEST_F(GlRender, AnOffsetScreenDrawsOnlyInsideItsStrip) {
     Material& inside = body("cube", {0, 0, -2}, {20, 20, 1}, Color::red());
     Material& outside = body("cube", {0, 0, 2}, {20, 20, 1}, Color::blue());
     for (auto [m, show] : {std::pair{&inside, 1.0f}, std::pair{&outside, 0.0f}}) {
-        m->set_float("Boolean_75dcc94078014cfa9d9ac85bcabcd4db", show);
-        m->set_float("Boolean_7d29c34adc67484297a8586a55ee6fb3", 1);
-        m->set_vector("Vector4_2ba1a6ab5c8f4f38a24027a4e875b827", Vec4{0, 0, 0.5f, 1});
+        m->set_float(engine::scanner_material::kShowInSquare, show);
+        m->set_float(engine::scanner_material::kScannerOn, 1);
+        m->set_vector(engine::scanner_material::kScannerRect, Vec4{0, 0, 0.5f, 1});
     }
     Canvas& ui = canvas();
     ui.referenceResolution = {w, H};
@@ -222,8 +333,8 @@ TEST_F(GlRender, FillColoursTheModelFromTheBottomUpToAWorldHeight) {
     // A unit cube scaled 6 high: world heights run -3..3, about 24 pixels a unit on screen. A band
     // of -3..1.5 half full fills to -0.75, which read in the cube's own frame would be below it.
     Material& m = body("cube", {0, 0, 0}, {3, 6, 3}, Color::red());
-    const std::string bottom = "Vector1_ed0e710b57934315be9018b8df65e4e5", top = "Vector1_c451bb9a799f4040bbb24e8b555e9946",
-                      progress = "Vector1_b46798b1e9774799b45997d02370b5a3";
+    const std::string bottom = engine::fill_material::kFillBottom, top = engine::fill_material::kFillTop,
+                      progress = engine::fill_material::kFillProgress;
     m.set_float(bottom, -3);
     m.set_float(top, 1.5f);
     const int below = H / 2 - 40, above = H / 2 + 40;

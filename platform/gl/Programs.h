@@ -1,0 +1,34 @@
+#pragma once
+// The renderer's two shader programs, built once per context, and where their uniforms sit.
+#include <GL/gl.h>
+
+#include <string>
+
+namespace zelk::gl {
+
+// Lit surfaces; everything per surface (matrices, colour, fill) comes per instance.
+struct LitProgram {
+    GLuint id = 0;
+    GLint view_proj, tex_st, outline_px, viewport, tex, has_tex, light_dir, light_color, ambient, camera_pos,
+        outline_color, scanner, scanner_rect;
+};
+
+// Flat triangles with colour per vertex: particles, lines, texts, the interface.
+struct FlatProgram {
+    GLuint id = 0;
+    GLint mvp, tex, scanner, scanner_rect, viewport;
+};
+
+struct Programs {
+    LitProgram lit;
+    FlatProgram flat;
+
+    Programs() = default;
+    Programs(const Programs&) = delete;
+    Programs& operator=(const Programs&) = delete;
+    ~Programs();
+    // False with `error` set when a shader does not build on the current context.
+    bool build(std::string* error);
+};
+
+}  // namespace zelk::gl
