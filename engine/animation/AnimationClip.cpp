@@ -22,6 +22,7 @@
 #include "engine/math/Scalar.h"
 #include "engine/render/detail/AssetJson.h"
 #include "engine/services/Log.h"
+#include "engine/reflect/Registration.h"
 
 namespace engine {
 
@@ -395,9 +396,8 @@ std::shared_ptr<Asset> load_clip(const AssetFile& file, std::string& error) {
     return clip;
 }
 
-[[maybe_unused]] const bool registered =
-    Assets::register_type({std::string(AnimationClip::asset_type), "animations", {".json"}, &load_clip});
-
 }  // namespace
+
+ZELK_REGISTRATION(AnimationFiles) { Assets::register_type({std::string(AnimationClip::asset_type), "animations", {".json"}, &load_clip}); }
 
 }  // namespace engine

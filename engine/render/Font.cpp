@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/render/detail/AssetJson.h"
+#include "engine/reflect/Registration.h"
 
 namespace engine {
 
@@ -38,9 +39,8 @@ std::shared_ptr<Asset> load_font(const AssetFile& file, std::string& error) {
     return font;
 }
 
-[[maybe_unused]] const bool registered =
-    Assets::register_type({std::string(Font::asset_type), "fonts", {".json"}, &load_font});
-
 }  // namespace
+
+ZELK_REGISTRATION(FontFiles) { Assets::register_type({std::string(Font::asset_type), "fonts", {".json"}, &load_font}); }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/math/Scalar.h"
 #include "engine/render/Mesh.h"
+#include "engine/reflect/Registration.h"
 
 namespace engine {
 
@@ -147,7 +148,9 @@ std::shared_ptr<Mesh> quad() {
     return m;
 }
 
-bool add_primitives() {
+}  // namespace
+
+ZELK_REGISTRATION(PrimitiveMeshes) {
     const struct {
         const char* name;
         std::shared_ptr<Mesh> (*make)();
@@ -158,11 +161,6 @@ bool add_primitives() {
         mesh->recalculate_bounds();
         Assets::add_builtin(Mesh::asset_type, p.name, std::move(mesh));
     }
-    return true;
 }
-
-[[maybe_unused]] const bool added = add_primitives();
-
-}  // namespace
 
 }  // namespace engine
