@@ -214,6 +214,15 @@ void World::destroy(Component& c, float delay) {
     pending_destroy_.push_back({c.handle_index(), c.handle_generation(), time_ + std::max(0.0f, delay), true});
 }
 
+void World::destroy_immediately(SceneObject& o) {
+    if (in_frame_loop_) {
+        Log::error("destroy_immediately(", o.name(), ") during a frame: destroyed at the end of the frame instead");
+        destroy(o);
+        return;
+    }
+    destroy_now(o);
+}
+
 void World::process_destructions() {
     // Hooks run by a destruction may ask for more; those due now are handled in the same pass.
     for (int pass = 0; pass < 64 && !pending_destroy_.empty(); ++pass) {
@@ -368,6 +377,11 @@ void World::step(double real_seconds) {
     unscaled_time_ += capped;
     time_ += capped * time_scale_;
 
+    struct LoopFlag {
+        bool& flag;
+        explicit LoopFlag(bool& f) : flag(f) { flag = true; }
+        ~LoopFlag() { flag = false; }
+    } in_loop(in_frame_loop_);
     run_hooks(FramePhase::Input);
     run_hooks(FramePhase::Physics);
     run_starts();
@@ -399,8 +413,11 @@ void World::step(double real_seconds) {
         }
         if (skipped) order_dirty_ = true;
     }
+    // Nothing iterates objects here: the destructions and the scene step may free them at once.
+    in_frame_loop_ = false;
     process_destructions();
     run_hooks(FramePhase::Scenes);
+    in_frame_loop_ = true;
     run_hooks(FramePhase::Draw);
     routines_->run_end_of_frame();
     run_hooks(FramePhase::EndOfFrame);

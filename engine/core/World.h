@@ -41,8 +41,10 @@ public:
     // Deferred to the end of the frame, or after `delay_seconds` of scaled time.
     void destroy(SceneObject& object, float delay_seconds = 0);
     void destroy(Component& component, float delay_seconds = 0);
-    // At once, hooks included: for stores of prototypes and for tools, never during a frame.
-    void destroy_immediately(SceneObject& object) { destroy_now(object); }
+    // At once, hooks included: for stores of prototypes, tools and the scene step. While a frame
+    // runs behaviours, routines or other hooks, freeing an object would pull it from under the
+    // loop, so there it logs an error and is carried out with the frame's pending destructions.
+    void destroy_immediately(SceneObject& object);
 
     // Objects created and components added while a batch is open get their awake()/on_enable()
     // together, in hierarchy order, when the outermost batch closes: loaders build whole trees first.
@@ -206,6 +208,7 @@ private:
     World* previous_current_ = nullptr;
     bool dormant_ = false;
     bool is_current_ = false;
+    bool in_frame_loop_ = false;  // a phase of step() that holds objects is running
     int active_scene_ = 0;
 
     std::optional<double> fixed_frame_time_;
