@@ -23,7 +23,15 @@ int World::next_extension_id() {
     return next++;
 }
 
-World::World(bool make_current) : routines_(std::make_unique<RoutineScheduler>(*this)), is_current_(make_current) {
+namespace {
+int64_t steady_now_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
+
+World::World(bool make_current)
+    : routines_(std::make_unique<RoutineScheduler>(*this)), is_current_(make_current), created_ns_(steady_now_ns()) {
     if (!make_current) return;
     previous_current_ = g_current;
     g_current = this;
@@ -357,10 +365,11 @@ void World::run_starts() {
     }
 }
 
+double World::wall_clock_seconds() const { return static_cast<double>(steady_now_ns() - created_ns_) * 1e-9; }
+
 void World::step() {
     if (fixed_frame_time_) return step(*fixed_frame_time_);
-    int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                      std::chrono::steady_clock::now().time_since_epoch()).count();
+    int64_t now = steady_now_ns();
     double dt = last_clock_ns_ ? static_cast<double>(now - *last_clock_ns_) * 1e-9 : 0.0;
     last_clock_ns_ = now;
     step(dt);

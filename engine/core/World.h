@@ -87,6 +87,9 @@ public:
     double time() const { return time_; }
     double unscaled_time() const { return unscaled_time_; }
     double real_time() const { return real_time_; }
+    // Measured wall-clock seconds since the world was made, whatever frame times were passed: what
+    // a slow run's frame rate is read from. Never the same twice, so never for game logic.
+    double wall_clock_seconds() const;
     double time_since_level_load() const { return time_ - level_load_time_; }
     void mark_level_loaded() { level_load_time_ = time_; }
     float time_scale() const { return time_scale_; }
@@ -213,6 +216,7 @@ private:
 
     std::optional<double> fixed_frame_time_;
     std::optional<int64_t> last_clock_ns_;
+    int64_t created_ns_ = 0;
     float delta_ = 0, unscaled_delta_ = 0, time_scale_ = 1;
     double time_ = 0, unscaled_time_ = 0, real_time_ = 0, level_load_time_ = 0;
     uint64_t frame_count_ = 0;
