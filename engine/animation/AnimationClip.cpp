@@ -18,11 +18,11 @@
 #include <limits>
 #include <memory>
 
+#include "engine/assets/AssetJson.h"
 #include "engine/assets/Assets.h"
 #include "engine/math/Scalar.h"
-#include "engine/render/detail/AssetJson.h"
-#include "engine/services/Log.h"
 #include "engine/reflect/Registration.h"
+#include "engine/services/Log.h"
 
 namespace engine {
 

@@ -19,10 +19,10 @@
 
 #include <memory>
 
+#include "engine/assets/AssetJson.h"
 #include "engine/assets/Assets.h"
-#include "engine/render/NameHash.h"
-#include "engine/render/detail/AssetJson.h"
 #include "engine/reflect/Registration.h"
+#include "engine/render/NameHash.h"
 
 namespace engine {
 

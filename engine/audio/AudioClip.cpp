@@ -8,9 +8,9 @@
 #include <optional>
 
 #include "engine/assets/Assets.h"
+#include "engine/reflect/Registration.h"
 #include "engine/services/Log.h"
 #include "engine/services/SafeFile.h"
-#include "engine/reflect/Registration.h"
 
 namespace engine {
 

@@ -2,8 +2,8 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/content/ValueCodec.h"
-#include "engine/services/SafeFile.h"
 #include "engine/reflect/Registration.h"
+#include "engine/services/SafeFile.h"
 
 namespace engine {
 

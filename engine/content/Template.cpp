@@ -5,8 +5,8 @@
 #include "engine/assets/Assets.h"
 #include "engine/content/Builder.h"
 #include "engine/core/World.h"
-#include "engine/services/SafeFile.h"
 #include "engine/reflect/Registration.h"
+#include "engine/services/SafeFile.h"
 
 namespace engine {
 

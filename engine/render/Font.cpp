@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "engine/render/detail/AssetJson.h"
+#include "engine/assets/AssetJson.h"
 #include "engine/reflect/Registration.h"
 
 namespace engine {

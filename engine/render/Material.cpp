@@ -14,8 +14,8 @@
 #include <cmath>
 #include <map>
 
+#include "engine/assets/AssetJson.h"
 #include "engine/assets/Assets.h"
-#include "engine/render/detail/AssetJson.h"
 #include "engine/reflect/Registration.h"
 
 namespace engine {

@@ -19,9 +19,9 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/assets/AssetJson.h"
 #include "engine/assets/Assets.h"
 #include "engine/math/Quat.h"
-#include "engine/render/detail/AssetJson.h"
 #include "engine/reflect/Registration.h"
 
 namespace engine {

@@ -4,8 +4,8 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/math/Scalar.h"
-#include "engine/render/Mesh.h"
 #include "engine/reflect/Registration.h"
+#include "engine/render/Mesh.h"
 
 namespace engine {
 
