@@ -268,7 +268,8 @@ std::optional<Vec2> ScriptPlayer::resolve(const InputScriptAction& a) {
     const auto& hook = widget ? hooks_.widget_point : hooks_.object_point;
     std::optional<Vec2> point;
     if (!hook) {
-        Log::error(where(a), widget ? "no way to aim at widgets is set; skipped" : "no way to aim at objects is set; skipped");
+        Log::error(where(a),
+                   widget ? "no way to aim at widgets is set; skipped" : "no way to aim at objects is set; skipped");
         return std::nullopt;
     }
     point = hook(a.text);
