@@ -205,6 +205,7 @@ int run(const Options& o) {
     if (o.script) {
         ScriptHooks hooks;
         hooks.object_point = [&world](std::string_view path) { return object_screen_point(world, path); };
+        hooks.widget_point = [&world](std::string_view path) { return widget_center(world, path); };
         hooks.dump = [&engine](const std::string& file) {
             std::string error;
             if (!write_state_dump(engine.world(), &engine.prefs(), file, &error)) Log::error("dump: ", error);

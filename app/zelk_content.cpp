@@ -4,10 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "app/AppTypes.h"
 #include "engine/content/ContentCheck.h"
 #include "engine/services/Log.h"
 
 int main(int argc, char** argv) {
+    zelk::register_types();
     std::string_view command = argc > 1 ? argv[1] : "";
     if (command != "check" || argc > 3) {
         std::fprintf(stderr, "usage: zelk-content check [folder]   (default folder: content)\n");

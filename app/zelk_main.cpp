@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "app/AppTypes.h"
 #include "app/Options.h"
 #include "app/Runner.h"
 
 int main(int argc, char** argv) {
+    zelk::register_types();
     std::vector<std::string> args(argv + 1, argv + argc);
     zelk::ParsedOptions parsed = zelk::parse_options(args);
     if (!parsed.ok()) {

@@ -60,6 +60,12 @@ public:
 void Flag::reflect(Fields<Flag>& f) { f.field("on", &Flag::on).field("turn", &Flag::turn); }
 ZELK_REGISTER(Flag)
 
+void register_content_bench_types() {
+    zelk_register_Walker();
+    zelk_register_Tint();
+    zelk_register_Flag();
+}
+
 namespace fs = std::filesystem;
 
 // 2,000 objects in 200 groups of 10, three components each.

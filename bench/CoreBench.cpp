@@ -83,4 +83,3 @@ BENCHMARK(StartWaitFinishRoutine);
 
 }  // namespace
 
-BENCHMARK_MAIN();

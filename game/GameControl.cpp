@@ -37,36 +37,6 @@ Ref<SceneObject> GameControl::activeLighting;
 Ref<SceneObject> GameControl::activeCameraWrapper;
 ScannerListeners GameControl::OnScannerUpdate;
 
-ScannerListeners::Id ScannerListeners::add(ScannerUpdate listener) {
-    entries_.push_back({next_, std::move(listener), true});
-    ++live_;
-    return next_++;
-}
-
-void ScannerListeners::remove(Id id) {
-    // Ids only grow, so the entries are sorted by id.
-    auto it = std::lower_bound(entries_.begin(), entries_.end(), id, [](const Entry& e, Id v) { return e.id < v; });
-    if (it == entries_.end() || it->id != id || !it->alive) return;
-    --live_;
-    if (running_ > 0) {
-        it->alive = false;
-        removed_while_running_ = true;
-    } else {
-        entries_.erase(it);
-    }
-}
-
-void ScannerListeners::invoke(bool scannerOn, Vec4 scannerBounds) {
-    ++running_;
-    const size_t count = entries_.size();  // ones added meanwhile wait for the next run
-    for (size_t i = 0; i < count; ++i)
-        if (entries_[i].alive) entries_[i].fn(scannerOn, scannerBounds);
-    if (--running_ == 0 && removed_while_running_) {
-        std::erase_if(entries_, [](const Entry& e) { return !e.alive; });
-        removed_while_running_ = false;
-    }
-}
-
 void GameControl::SubmitErrorToGA(ErrorSeverity severity, std::string_view inMessage, std::string_view messageFrom) {
     if (App::is_development_host()) return;  // reports from the developers' own runs would only be noise
     std::string text;

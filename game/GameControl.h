@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/camera/Camera.h"
+#include "engine/core/ListenerList.h"
 #include "engine/external/Analytics.h"
 #include "engine/math/Vec.h"
 #include "engine/reflect/Reflect.h"
@@ -24,30 +25,9 @@ class SkinManager;
 // viewport; (0, 0, 0, 0) when switched off without one.
 using ScannerUpdate = std::function<void(bool scannerOn, engine::Vec4 scannerBounds)>;
 
-// A multicast list invoked in the order of addition; listeners remove themselves when disabled.
-// Thousands of scanner-aware surfaces listen, and the list runs every frame of a drag: a listener
-// removed while the list runs is skipped and dropped afterwards, one added is first called next time.
-class ScannerListeners {
-public:
-    using Id = uint32_t;
-    Id add(ScannerUpdate listener);
-    void remove(Id id);
-    bool empty() const { return live_ == 0; }
-    size_t size() const { return live_; }
-    void invoke(bool scannerOn, engine::Vec4 scannerBounds);
-
-private:
-    struct Entry {
-        Id id;
-        ScannerUpdate fn;
-        bool alive = true;  // false once removed during a run; dropped when the run ends
-    };
-    std::deque<Entry> entries_;  // appending keeps the entries in place, even during a call
-    Id next_ = 1;
-    size_t live_ = 0;
-    int running_ = 0;
-    bool removed_while_running_ = false;
-};
+// Thousands of scanner-aware surfaces listen, removing themselves when disabled, and the list runs
+// every frame of a drag.
+using ScannerListeners = engine::ListenerList<bool, engine::Vec4>;
 
 class GameControl : public engine::Behaviour {
 public:

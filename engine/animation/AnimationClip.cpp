@@ -18,9 +18,10 @@
 #include <limits>
 #include <memory>
 
+#include "engine/assets/AssetJson.h"
 #include "engine/assets/Assets.h"
 #include "engine/math/Scalar.h"
-#include "engine/render/detail/AssetJson.h"
+#include "engine/reflect/Registration.h"
 #include "engine/services/Log.h"
 
 namespace engine {
@@ -415,9 +416,8 @@ std::shared_ptr<Asset> load_clip(const AssetFile& file, std::string& error) {
     return clip;
 }
 
-[[maybe_unused]] const bool registered =
-    Assets::register_type({std::string(AnimationClip::asset_type), "animations", {".json"}, &load_clip});
-
 }  // namespace
+
+ZELK_REGISTRATION(AnimationFiles) { Assets::register_type({std::string(AnimationClip::asset_type), "animations", {".json"}, &load_clip}); }
 
 }  // namespace engine

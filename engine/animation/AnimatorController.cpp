@@ -19,9 +19,10 @@
 
 #include <memory>
 
+#include "engine/assets/AssetJson.h"
 #include "engine/assets/Assets.h"
+#include "engine/reflect/Registration.h"
 #include "engine/render/NameHash.h"
-#include "engine/render/detail/AssetJson.h"
 
 namespace engine {
 
@@ -242,9 +243,8 @@ std::shared_ptr<Asset> load_controller(const AssetFile& file, std::string& error
     return c;
 }
 
-[[maybe_unused]] const bool registered = Assets::register_type(
-    {std::string(AnimatorController::asset_type), "controllers", {".json"}, &load_controller});
-
 }  // namespace
+
+ZELK_REGISTRATION(ControllerFiles) { Assets::register_type({std::string(AnimatorController::asset_type), "controllers", {".json"}, &load_controller}); }
 
 }  // namespace engine

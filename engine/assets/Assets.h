@@ -1,8 +1,9 @@
 #pragma once
 // Assets by name from the content folders, loaded once and shared.
 //
-// Each asset type registers where its files live and how to read them:
-//   static const bool registered = Assets::register_type({"Material", "materials", {".json"}, &load_material});
+// Each asset type registers where its files live and how to read them, in a registration function
+// the engine's type list calls (engine/reflect/Registration.h):
+//   ZELK_REGISTRATION(MaterialFiles) { Assets::register_type({"Material", "materials", {".json"}, &load_material}); }
 // and is then loaded as Assets::load<Material>("brick") from <root>/materials/brick.json. Types
 // may also provide built-in assets that need no file (the primitive meshes).
 #include <filesystem>

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "engine/assets/Assets.h"
+#include "engine/reflect/Registration.h"
 #include "engine/services/Log.h"
 #include "engine/services/SafeFile.h"
 
@@ -137,10 +138,9 @@ std::shared_ptr<Asset> load_sound(const AssetFile& file, std::string& error) {
     return file.path.extension() == ".json" ? load_sound_recipe(file, error) : load_clip(file, error);
 }
 
-[[maybe_unused]] const bool registered =
-    Assets::register_type({std::string(AudioClip::asset_type), "sounds", {".wav", ".json"}, &load_sound});
-
 }  // namespace
+
+ZELK_REGISTRATION(SoundFiles) { Assets::register_type({std::string(AudioClip::asset_type), "sounds", {".wav", ".json"}, &load_sound}); }
 
 std::shared_ptr<AudioClip> AudioClip::from_samples(std::string name, std::vector<float> samples, int channels,
                                                    int sample_rate) {

@@ -27,7 +27,7 @@
 #include <numbers>
 #include <sstream>
 
-#include "engine/render/detail/AssetJson.h"
+#include "engine/assets/AssetJson.h"
 #include "engine/services/SafeFile.h"
 
 namespace engine {

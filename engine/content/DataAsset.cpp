@@ -2,6 +2,7 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/content/ValueCodec.h"
+#include "engine/reflect/Registration.h"
 #include "engine/services/SafeFile.h"
 
 namespace engine {
@@ -32,9 +33,6 @@ std::shared_ptr<Asset> load_data_asset(const AssetFile& file, std::string& error
     return asset;
 }
 
-namespace {
-[[maybe_unused]] const bool registered =
-    Assets::register_type({"DataAsset", "data", {".json"}, &load_data_asset});
-}
+ZELK_REGISTRATION(DataAssetFiles) { Assets::register_type({"DataAsset", "data", {".json"}, &load_data_asset}); }
 
 }  // namespace engine

@@ -101,6 +101,7 @@ std::string state_dump(World& world, const Prefs* prefs, bool pretty) {
     w.begin_object();
     w.key("frame").value(static_cast<uint64_t>(world.frame_count()));
     w.key("time").value(world.time());
+    w.key("wallSeconds").value(world.wall_clock_seconds());
     w.key("scenes").begin_array();
     // Objects made outside any scene (by code, before a load) come first, under a scene with no name.
     std::vector<SceneObject*> loose;

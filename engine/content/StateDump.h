@@ -1,7 +1,11 @@
 #pragma once
-// The state dump: one JSON document of every loaded scene, the stored preferences, the frame count
-// and the game time. Tools and tests outside the code read it, so its shape is fixed:
-//   {"frame": N, "time": T, "scenes": [{"name", "buildIndex", "objects": [OBJECT]}], "prefs": {key: value}}
+// The state dump: one JSON document of every loaded scene, the stored preferences, the frame count,
+// the game time (capped per frame) and the measured wall-clock seconds since start. Tools and tests
+// outside the code read it, so its shape is fixed:
+//   {"frame": N, "time": T, "wallSeconds": S, "scenes": [{"name", "buildIndex", "objects": [OBJECT]}],
+//    "prefs": {key: value}}
+// wallSeconds is the one value that differs between two runs of the same input: comparisons of dumps
+// leave it out.
 //   OBJECT = {"name", "path", "active", "activeInHierarchy", "layer", "position", "rotation", "scale",
 //             "localPosition", "components": [{"type", "enabled", "fields": {...}}], "children": [OBJECT]}
 // position and rotation (Euler degrees) are world values, scale is local. References are written as

@@ -7,6 +7,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/content/Builder.h"
 #include "engine/core/World.h"
+#include "engine/reflect/Registration.h"
 #include "engine/services/SafeFile.h"
 
 namespace engine {
@@ -72,10 +73,7 @@ std::shared_ptr<Asset> load_template(const AssetFile& file, std::string& error) 
     return t;
 }
 
-namespace {
-[[maybe_unused]] const bool registered =
-    Assets::register_type({"Template", "templates", {".json"}, &load_template});
-}
+ZELK_REGISTRATION(TemplateFiles) { Assets::register_type({"Template", "templates", {".json"}, &load_template}); }
 
 SceneObject* instantiate(World& world, const SceneObject& original, SceneObject* parent) {
     content::CloneMap map;

@@ -23,7 +23,15 @@ int World::next_extension_id() {
     return next++;
 }
 
-World::World(bool make_current) : routines_(std::make_unique<RoutineScheduler>(*this)), is_current_(make_current) {
+namespace {
+int64_t steady_now_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
+
+World::World(bool make_current)
+    : routines_(std::make_unique<RoutineScheduler>(*this)), is_current_(make_current), created_ns_(steady_now_ns()) {
     if (!make_current) return;
     previous_current_ = g_current;
     g_current = this;
@@ -214,6 +222,15 @@ void World::destroy(Component& c, float delay) {
     pending_destroy_.push_back({c.handle_index(), c.handle_generation(), time_ + std::max(0.0f, delay), true});
 }
 
+void World::destroy_immediately(SceneObject& o) {
+    if (in_frame_loop_) {
+        Log::error("destroy_immediately(", o.name(), ") during a frame: destroyed at the end of the frame instead");
+        destroy(o);
+        return;
+    }
+    destroy_now(o);
+}
+
 void World::process_destructions() {
     // Hooks run by a destruction may ask for more; those due now are handled in the same pass.
     for (int pass = 0; pass < 64 && !pending_destroy_.empty(); ++pass) {
@@ -348,10 +365,11 @@ void World::run_starts() {
     }
 }
 
+double World::wall_clock_seconds() const { return static_cast<double>(steady_now_ns() - created_ns_) * 1e-9; }
+
 void World::step() {
     if (fixed_frame_time_) return step(*fixed_frame_time_);
-    int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                      std::chrono::steady_clock::now().time_since_epoch()).count();
+    int64_t now = steady_now_ns();
     double dt = last_clock_ns_ ? static_cast<double>(now - *last_clock_ns_) * 1e-9 : 0.0;
     last_clock_ns_ = now;
     step(dt);
@@ -368,6 +386,11 @@ void World::step(double real_seconds) {
     unscaled_time_ += capped;
     time_ += capped * time_scale_;
 
+    struct LoopFlag {
+        bool& flag;
+        explicit LoopFlag(bool& f) : flag(f) { flag = true; }
+        ~LoopFlag() { flag = false; }
+    } in_loop(in_frame_loop_);
     run_hooks(FramePhase::Input);
     run_hooks(FramePhase::Physics);
     run_starts();
@@ -399,8 +422,11 @@ void World::step(double real_seconds) {
         }
         if (skipped) order_dirty_ = true;
     }
+    // Nothing iterates objects here: the destructions and the scene step may free them at once.
+    in_frame_loop_ = false;
     process_destructions();
     run_hooks(FramePhase::Scenes);
+    in_frame_loop_ = true;
     run_hooks(FramePhase::Draw);
     routines_->run_end_of_frame();
     run_hooks(FramePhase::EndOfFrame);

@@ -41,8 +41,10 @@ public:
     // Deferred to the end of the frame, or after `delay_seconds` of scaled time.
     void destroy(SceneObject& object, float delay_seconds = 0);
     void destroy(Component& component, float delay_seconds = 0);
-    // At once, hooks included: for stores of prototypes and for tools, never during a frame.
-    void destroy_immediately(SceneObject& object) { destroy_now(object); }
+    // At once, hooks included: for stores of prototypes, tools and the scene step. While a frame
+    // runs behaviours, routines or other hooks, freeing an object would pull it from under the
+    // loop, so there it logs an error and is carried out with the frame's pending destructions.
+    void destroy_immediately(SceneObject& object);
 
     // Objects created and components added while a batch is open get their awake()/on_enable()
     // together, in hierarchy order, when the outermost batch closes: loaders build whole trees first.
@@ -85,6 +87,9 @@ public:
     double time() const { return time_; }
     double unscaled_time() const { return unscaled_time_; }
     double real_time() const { return real_time_; }
+    // Measured wall-clock seconds since the world was made, whatever frame times were passed: what
+    // a slow run's frame rate is read from. Never the same twice, so never for game logic.
+    double wall_clock_seconds() const;
     double time_since_level_load() const { return time_ - level_load_time_; }
     void mark_level_loaded() { level_load_time_ = time_; }
     float time_scale() const { return time_scale_; }
@@ -206,10 +211,12 @@ private:
     World* previous_current_ = nullptr;
     bool dormant_ = false;
     bool is_current_ = false;
+    bool in_frame_loop_ = false;  // a phase of step() that holds objects is running
     int active_scene_ = 0;
 
     std::optional<double> fixed_frame_time_;
     std::optional<int64_t> last_clock_ns_;
+    int64_t created_ns_ = 0;
     float delta_ = 0, unscaled_delta_ = 0, time_scale_ = 1;
     double time_ = 0, unscaled_time_ = 0, real_time_ = 0, level_load_time_ = 0;
     uint64_t frame_count_ = 0;

@@ -1,6 +1,7 @@
 #include "engine/external/Analytics.h"
 
 #include <exception>
+#include <utility>
 
 #include "engine/services/Log.h"
 
@@ -33,13 +34,13 @@ void Analytics::add_remote_configs_listener(std::function<void()> listener) {
         listener();
         return;
     }
-    listeners_.push_back(std::move(listener));
+    listeners_.add(std::move(listener));
 }
 
 void Analytics::notify_remote_configs_ready() {
-    auto listeners = std::move(listeners_);
-    listeners_.clear();
-    for (auto& listener : listeners) {
+    // Each is called once: the list is taken first, so one added meanwhile waits for the next call.
+    ListenerList<> listeners = std::exchange(listeners_, {});
+    listeners.for_each([](const std::function<void()>& listener) {
         try {
             listener();
         } catch (const std::exception& e) {
@@ -47,7 +48,7 @@ void Analytics::notify_remote_configs_ready() {
         } catch (...) {
             Log::exception("a remote configuration listener threw");
         }
-    }
+    });
 }
 
 }  // namespace engine

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/ListenerList.h"
+
 namespace engine {
 
 enum class ProgressionStatus { Start, Complete, Fail };
@@ -57,7 +59,7 @@ protected:
     void notify_remote_configs_ready();
 
 private:
-    std::vector<std::function<void()>> listeners_;
+    ListenerList<> listeners_;
 };
 
 }  // namespace engine

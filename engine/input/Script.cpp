@@ -7,7 +7,6 @@
 #include "engine/services/App.h"
 #include "engine/services/Log.h"
 #include "engine/services/SafeFile.h"
-#include "engine/ui/UIRect.h"
 
 namespace engine {
 
@@ -268,14 +267,12 @@ std::optional<Vec2> ScriptPlayer::resolve(const InputScriptAction& a) {
     const bool widget = a.kind == Kind::TapWidget;
     const auto& hook = widget ? hooks_.widget_point : hooks_.object_point;
     std::optional<Vec2> point;
-    if (hook)
-        point = hook(a.text);
-    else if (widget)
-        point = widget_center(*world_, a.text);
-    else {
-        Log::error(where(a), "no way to aim at objects is set; skipped");
+    if (!hook) {
+        Log::error(where(a),
+                   widget ? "no way to aim at widgets is set; skipped" : "no way to aim at objects is set; skipped");
         return std::nullopt;
     }
+    point = hook(a.text);
     if (!point) Log::error(where(a), widget ? "no widget at '" : "no object at '", a.text, "'; skipped");
     return point;
 }

@@ -72,7 +72,7 @@ InputScript load_input_script(const std::filesystem::path& file);
 struct ScriptHooks {
     // press-object / tap-object: the screen point of the object at a path.
     std::function<std::optional<Vec2>(std::string_view path)> object_point;
-    // tap-widget; unset: the centre of the UIRect at the path.
+    // tap-widget: the screen point of the widget at a path (the application gives widget_center).
     std::function<std::optional<Vec2>(std::string_view path)> widget_point;
     std::function<void(const std::string& file)> dump;
     std::function<void(const std::string& file)> screenshot;

@@ -14,7 +14,7 @@
 //       f.field("rotationTime", &Door::rotationTime);
 //       f.state("trigger", &Door::trigger);       // private: dumped and copied, not authored
 //   }
-//   ZELK_REGISTER(Door)
+//   ZELK_REGISTER(Door)                      // and ZELK_TYPE(ns, Door) in the library's type list
 //
 // Plain records use ZELK_RECORD(Type) the same way; enumerations ZELK_ENUM(Type, A, B, ...).
 // Defaults are whatever construction sets; files state only what differs.
@@ -35,6 +35,7 @@
 #include "engine/math/Quat.h"
 #include "engine/math/Vec.h"
 #include "engine/reflect/ForEach.h"
+#include "engine/reflect/Registration.h"
 
 namespace engine {
 
@@ -423,9 +424,10 @@ const TypeDesc& type_of() {
         return info;                                                                \
     }
 
-// At namespace scope in the component's .cpp: makes the type known to loaders by name.
+// At namespace scope in the component's .cpp (outside any unnamed namespace): defines the function
+// that makes the type known to loaders by name; the library's type list calls it.
 #define ZELK_REGISTER(Type) \
-    [[maybe_unused]] static const bool zelk_registered_##Type = ::engine::registry::add(Type::record());
+    ZELK_REGISTRATION(Type) { ::engine::registry::add(Type::record()); }
 
 #define ZELK_ENUM_ENTRY(Type, Name) {#Name, static_cast<int>(Type::Name)},
 // After an enumeration, in the same namespace.

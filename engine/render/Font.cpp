@@ -9,8 +9,9 @@
 
 #include <memory>
 
+#include "engine/assets/AssetJson.h"
+#include "engine/reflect/Registration.h"
 #include "engine/render/FontFile.h"
-#include "engine/render/detail/AssetJson.h"
 
 namespace engine {
 
@@ -44,9 +45,8 @@ std::shared_ptr<Asset> load_font(const AssetFile& file, std::string& error) {
     return font;
 }
 
-[[maybe_unused]] const bool registered =
-    Assets::register_type({std::string(Font::asset_type), "fonts", {".json"}, &load_font});
-
 }  // namespace
+
+ZELK_REGISTRATION(FontFiles) { Assets::register_type({std::string(Font::asset_type), "fonts", {".json"}, &load_font}); }
 
 }  // namespace engine

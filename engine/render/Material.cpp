@@ -14,8 +14,9 @@
 #include <cmath>
 #include <map>
 
+#include "engine/assets/AssetJson.h"
 #include "engine/assets/Assets.h"
-#include "engine/render/detail/AssetJson.h"
+#include "engine/reflect/Registration.h"
 
 namespace engine {
 
@@ -244,9 +245,8 @@ std::shared_ptr<Asset> load_material(const AssetFile& file, std::string& error) 
     return material;
 }
 
-[[maybe_unused]] const bool registered =
-    Assets::register_type({std::string(Material::asset_type), "materials", {".json"}, &load_material});
-
 }  // namespace
+
+ZELK_REGISTRATION(MaterialFiles) { Assets::register_type({std::string(Material::asset_type), "materials", {".json"}, &load_material}); }
 
 }  // namespace engine

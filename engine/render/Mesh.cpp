@@ -19,9 +19,10 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/assets/AssetJson.h"
 #include "engine/assets/Assets.h"
 #include "engine/math/Quat.h"
-#include "engine/render/detail/AssetJson.h"
+#include "engine/reflect/Registration.h"
 
 namespace engine {
 
@@ -180,9 +181,8 @@ std::shared_ptr<Asset> load_mesh(const AssetFile& file, std::string& error) {
     return model;
 }
 
-[[maybe_unused]] const bool registered =
-    Assets::register_type({std::string(Mesh::asset_type), "meshes", {".json"}, &load_mesh});
-
 }  // namespace
+
+ZELK_REGISTRATION(MeshFiles) { Assets::register_type({std::string(Mesh::asset_type), "meshes", {".json"}, &load_mesh}); }
 
 }  // namespace engine

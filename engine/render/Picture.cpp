@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/assets/Assets.h"
+#include "engine/reflect/Registration.h"
 
 // Static, so another file decoding with the same library cannot clash with these symbols.
 #define STB_IMAGE_STATIC
@@ -113,9 +114,8 @@ std::shared_ptr<Asset> load_picture(const AssetFile& file, std::string& error) {
     return picture;
 }
 
-[[maybe_unused]] const bool registered =
-    Assets::register_type({std::string(Picture::asset_type), "pictures", {".png"}, &load_picture});
-
 }  // namespace
+
+ZELK_REGISTRATION(PictureFiles) { Assets::register_type({std::string(Picture::asset_type), "pictures", {".png"}, &load_picture}); }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/math/Scalar.h"
+#include "engine/reflect/Registration.h"
 #include "engine/render/Mesh.h"
 
 namespace engine {
@@ -158,7 +159,9 @@ std::shared_ptr<Mesh> quad(const Detail&) {
     return m;
 }
 
-bool add_primitives() {
+}  // namespace
+
+ZELK_REGISTRATION(PrimitiveMeshes) {
     const struct {
         const char* name;
         std::shared_ptr<Mesh> (*make)(const Detail&);
@@ -176,11 +179,6 @@ bool add_primitives() {
             }
         Assets::add_builtin(Mesh::asset_type, p.name, std::move(mesh));
     }
-    return true;
 }
-
-[[maybe_unused]] const bool added = add_primitives();
-
-}  // namespace
 
 }  // namespace engine

@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <memory>
+#include <limits>
 #include <mutex>
+
+#include "engine/core/ListenerList.h"
 
 namespace engine {
 
@@ -32,19 +35,11 @@ void append_floating(std::string& out, double v) {
 
 namespace {
 
-struct ListenerSlot {
-    Log::ListenerId id;
-    std::shared_ptr<Log::Listener> fn;  // shared so the vector may grow while one is running
-    bool removed = false;
-    bool running = false;
-};
-
 struct LogState {
     // Recursive: listeners log and add/remove listeners on the dispatching thread.
     std::recursive_mutex mutex;
-    std::vector<ListenerSlot> listeners;
-    Log::ListenerId next_id = 1;
-    int dispatch_depth = 0;  // slots are only erased at depth 0 so indices stay valid
+    // A listener that logs is not called again for its own message.
+    ListenerList<LogLevel, std::string_view> listeners;
     bool console_enabled = true;
     LogLevel console_level = LogLevel::Info;
 };
@@ -53,10 +48,6 @@ struct LogState {
 LogState& state() {
     static LogState s;
     return s;
-}
-
-void compact(LogState& s) {
-    std::erase_if(s.listeners, [](const ListenerSlot& slot) { return slot.removed; });
 }
 
 void write_console(LogLevel level, std::string_view text) {
@@ -77,39 +68,27 @@ void Log::write(LogLevel level, std::string_view text) {
     std::lock_guard lock(s.mutex);
     if (s.console_enabled && level >= s.console_level) write_console(level, text);
 
-    ++s.dispatch_depth;
-    // Listeners added during this dispatch sit past `count` and wait for the next message.
-    const std::size_t count = s.listeners.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (s.listeners[i].removed || s.listeners[i].running) continue;
-        std::shared_ptr<Listener> fn = s.listeners[i].fn;
-        s.listeners[i].running = true;
+    s.listeners.for_each([&](const Listener& fn) {
         try {
-            (*fn)(level, text);
+            fn(level, text);
         } catch (...) {
             // Console only: re-dispatching could loop if the listener throws on every message.
             if (s.console_enabled) write_console(LogLevel::Error, "a log listener threw an exception");
         }
-        s.listeners[i].running = false;
-    }
-    if (--s.dispatch_depth == 0) compact(s);
+    });
 }
 
 Log::ListenerId Log::add_listener(Listener listener) {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
-    const ListenerId id = s.next_id++;
-    s.listeners.push_back({id, std::make_shared<Listener>(std::move(listener))});
-    return id;
+    return s.listeners.add(std::move(listener));
 }
 
 void Log::remove_listener(ListenerId id) {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
-    for (ListenerSlot& slot : s.listeners) {
-        if (slot.id == id) slot.removed = true;
-    }
-    if (s.dispatch_depth == 0) compact(s);
+    using Id = ListenerList<LogLevel, std::string_view>::Id;
+    if (id <= std::numeric_limits<Id>::max()) s.listeners.remove(static_cast<Id>(id));
 }
 
 void Log::set_console_level(LogLevel min) {

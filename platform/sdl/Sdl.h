@@ -1,10 +1,6 @@
 #pragma once
 // SDL for the platform's own .cpp files and tests; never included by engine or app headers.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wold-style-cast"
-#pragma GCC diagnostic ignored "-Wpedantic"
 #include <SDL.h>
-#pragma GCC diagnostic pop
 
 namespace zelk::platform::sdl_ids {
 // SDL's own macros for these are old-style casts.

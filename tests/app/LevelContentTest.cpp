@@ -12,25 +12,27 @@
 #include "engine/services/App.h"
 #include "engine/services/Log.h"
 #include "engine/services/SafeFile.h"
+#include "tests/support/JsonRead.h"
 #include "tests/support/TempDir.h"
 
 namespace zelk {
 namespace {
 
 using json = nlohmann::json;
+using engine::test::member;
 using engine::test::TempDir;
 
 // The first object of a dump, depth first, for which `match` holds.
 template <class F>
 const json* first_object(const json& dump, F&& match) {
-    for (const json& scene : dump["scenes"]) {
+    for (const json& scene : member(dump, "scenes")) {
         std::vector<const json*> stack;
-        for (const json& o : scene["objects"]) stack.push_back(&o);
+        for (const json& o : member(scene, "objects")) stack.push_back(&o);
         while (!stack.empty()) {
             const json* o = stack.back();
             stack.pop_back();
             if (match(*o)) return o;
-            for (const json& c : (*o)["children"]) stack.push_back(&c);
+            for (const json& c : member(*o, "children")) stack.push_back(&c);
         }
     }
     return nullptr;
@@ -38,19 +40,19 @@ const json* first_object(const json& dump, F&& match) {
 
 // Finds an object by path in a dump.
 const json* find(const json& dump, const std::string& path) {
-    return first_object(dump, [&](const json& o) { return o["path"] == path; });
+    return first_object(dump, [&](const json& o) { return member(o, "path") == path; });
 }
-const json& fields(const json& dump, const std::string& path, const std::string& type) {
-    static const json none;
+// A component's fields, by value: indexing a missing field reads null.
+json fields(const json& dump, const std::string& path, const std::string& type) {
     const json* o = find(dump, path);
-    if (!o) return none;
-    for (const json& c : (*o)["components"])
-        if (c["type"] == type) return c["fields"];
-    return none;
+    if (!o) return json::object();
+    for (const json& c : member(*o, "components"))
+        if (member(c, "type") == type) return member(c, "fields");
+    return json::object();
 }
 bool active(const json& dump, const std::string& path) {
     const json* o = find(dump, path);
-    return o && (*o)["activeInHierarchy"] == true;
+    return o && member(*o, "activeInHierarchy") == true;
 }
 
 // The start screen comes up, start is pressed and the entry walk ends: the level is in play.
@@ -142,12 +144,14 @@ TEST(FirstLevel, TheHeldScannerRevealsInsidesAndTheChangerSwapsToTheGun) {
         const json* o = find(scanning, part);
         ASSERT_NE(o, nullptr) << part;
         const json* body = nullptr;
-        for (const json& c : (*o)["components"])
-            if (c["type"] == "BodyRenderer") body = &c;
+        for (const json& c : member(*o, "components"))
+            if (member(c, "type") == "BodyRenderer") body = &c;
         ASSERT_NE(body, nullptr) << part;
-        const json& m = (*body)["materialInstances"][0];
-        EXPECT_EQ(m[engine::scanner_material::kScannerOn], 1) << part;
-        const json& r = m[engine::scanner_material::kScannerRect];
+        const json& instances = member(*body, "materialInstances");
+        ASSERT_FALSE(instances.empty()) << part;
+        const json& m = instances.front();
+        EXPECT_EQ(member(m, engine::scanner_material::kScannerOn), 1) << part;
+        const json& r = member(m, engine::scanner_material::kScannerRect);
         ASSERT_EQ(r.size(), 4u) << part;
         // The screen spans the finger across and sits just above it (the finger holds the handle).
         const float finger = 1100.0f / 2400;
@@ -165,8 +169,8 @@ TEST(FirstLevel, TheHeldScannerRevealsInsidesAndTheChangerSwapsToTheGun) {
 const json* component(const json& dump, const std::string& type) {
     const json* found = nullptr;
     first_object(dump, [&](const json& o) {
-        for (const json& c : o["components"])
-            if (c["type"] == type) return found = &c["fields"], true;
+        for (const json& c : member(o, "components"))
+            if (member(c, "type") == type) return found = &member(c, "fields"), true;
         return false;
     });
     return found;

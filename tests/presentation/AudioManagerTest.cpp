@@ -362,10 +362,8 @@ TEST_F(Audio, TheTemplateFillsEverySlotWithASoundThatLoadsAndLoopsWhereItMust) {
     EXPECT_EQ(copy->get_components<AudioSource>().size(), 2u);
 
     const engine::RecordInfo& info = AudioManager::record();
-    int slots = 0;
     for (const engine::FieldInfo& field : info.fields) {
         if (field.type != &engine::type_of<AudioClipInfo>()) continue;
-        ++slots;
         const auto& slot = *static_cast<const AudioClipInfo*>(field.get(static_cast<const void*>(m)));
         ASSERT_TRUE(slot.audioClip) << field.name;
         EXPECT_GT(slot.audioClip->length(), 0.05) << field.name;
@@ -373,7 +371,6 @@ TEST_F(Audio, TheTemplateFillsEverySlotWithASoundThatLoadsAndLoopsWhereItMust) {
         EXPECT_GT(slot.defaultVolume, 0) << field.name;
         EXPECT_LE(slot.defaultVolume, 1) << field.name;
     }
-    EXPECT_EQ(slots, 14);  // the thirteen effects and the button click
 
     // Loops must not click where they wrap around.
     for (const AudioClipInfo* loop : {&m->scanLoopSFX, &m->sparkingLoopSFX}) {

@@ -107,9 +107,8 @@ TEST_F(UITransitionTest, ShowPlaysAfterItsDelayThenShowsChildrenWithinTheReporte
 
     seconds(0.15);
     EXPECT_EQ(scale(*p.parent), 0);  // still in its start delay
-    seconds(0.30);                   // 0.45 s: half way through its own animation
-    EXPECT_GT(scale(*p.parent), 0.3f);
-    EXPECT_LT(scale(*p.parent), 0.7f);
+    seconds(0.30);  // 0.45 s: 16 frames into its own 0.5 s (the frame its delay ends counts)
+    EXPECT_NEAR(scale(*p.parent), 16 * kFrame / 0.5, 1e-4);
     EXPECT_FALSE(active(*p.longChild));
 
     seconds(0.30);  // 0.75 s: its own part is over, the children play
@@ -150,8 +149,7 @@ TEST_F(UITransitionTest, HideWaitsForTheChildrenThenSwitchesItselfOffWithinTheRe
     seconds(0.5);
     EXPECT_EQ(scale(*p.parent), 1);  // its children are still hiding
     EXPECT_FALSE(p.shortChild->object().active_self());
-    EXPECT_GT(scale(*p.longChild), 0);
-    EXPECT_LT(scale(*p.longChild), 1);
+    EXPECT_NEAR(scale(*p.longChild), 1 - 0.5 / 0.7, 1e-4);
 
     seconds(total - 0.5 - 0.15);
     EXPECT_TRUE(active(*p.parent));
@@ -197,8 +195,7 @@ TEST_F(UITransitionTest, ShowOnlyElementVanishesAtOnceAndAnimatesInAgain) {
     t.object().set_active(true);
     EXPECT_EQ(scale(t), 0);
     seconds(0.25);
-    EXPECT_GT(scale(t), 0);
-    EXPECT_LT(scale(t), 1);
+    EXPECT_NEAR(scale(t), 0.5, 1e-4);  // half way along the linear curve
 }
 
 TEST_F(UITransitionTest, HideOnlyElementAppearsFinishedWithItsChildren) {
@@ -211,9 +208,8 @@ TEST_F(UITransitionTest, HideOnlyElementAppearsFinishedWithItsChildren) {
     EXPECT_TRUE(active(child));
 
     t.HideUIElement();
-    seconds(0.3 + 0.25);
-    EXPECT_GT(scale(t), 0);
-    EXPECT_LT(scale(t), 1);
+    seconds(0.3 + 0.25);  // the child's 0.3 s, then 16 frames of its own 0.5 s
+    EXPECT_NEAR(scale(t), 1 - 16 * kFrame / 0.5, 1e-4);
     seconds(0.25 + 2 * kFrame);
     EXPECT_FALSE(t.object().active_self());
 }
@@ -235,8 +231,7 @@ TEST_F(UITransitionTest, HidingAnInactiveElementOnlyMarksItSoTheNextShowAnimates
     t.object().set_active(true);
     EXPECT_EQ(scale(t), 0);
     seconds(0.25);
-    EXPECT_GT(scale(t), 0);
-    EXPECT_LT(scale(t), 1);
+    EXPECT_NEAR(scale(t), 0.5, 1e-4);  // half way along the linear curve
 }
 
 TEST_F(UITransitionTest, OvershootingCurveScalesPastOneThenSnapsToOne) {
@@ -262,8 +257,7 @@ TEST_F(UITransitionTest, FadeKeepsTheColourAndEndsOnTheCurvesLastValue) {
     t.object().set_active(true);
     EXPECT_EQ(image.color.a, 0);
     seconds(0.25);
-    EXPECT_GT(image.color.a, 0.2f);
-    EXPECT_LT(image.color.a, 0.6f);
+    EXPECT_NEAR(image.color.a, 0.4, 1e-4);  // half way to the curve's 0.8
     EXPECT_EQ(image.color.r, 1);
     seconds(0.3);
     EXPECT_FLOAT_EQ(image.color.a, 0.8f);

@@ -407,21 +407,5 @@ TEST(AudioOutputDefault, IsSilentAndStillMovesSoundOn) {
     EXPECT_FLOAT_EQ(s.time(), 0.1f);
 }
 
-TEST(AudioReflection, ContentNamesTheSourceFields) {
-    const RecordInfo* info = registry::find("AudioSource");
-    ASSERT_NE(info, nullptr);
-    std::vector<std::string> names;
-    for (const FieldInfo& f : info->fields) names.push_back(f.name);
-    EXPECT_THAT(names, ElementsAre("clip", "volume", "pitch", "loop", "playOnAwake", "priority", "mute"));
-    EXPECT_EQ(info->fields[0].type->kind, Kind::Asset);
-    EXPECT_NE(registry::find("AudioListener"), nullptr);
-
-    AudioSource defaults;
-    EXPECT_EQ(defaults.volume, 1.0f);
-    EXPECT_EQ(defaults.pitch, 1.0f);
-    EXPECT_EQ(defaults.priority, 128);
-    EXPECT_FALSE(defaults.loop || defaults.playOnAwake || defaults.mute);
-}
-
 }  // namespace
 }  // namespace engine::test

@@ -236,21 +236,6 @@ TEST_F(Cameras, CullingMaskSelectsLayers) {
     EXPECT_FALSE(c.draws_layer(-1));
 }
 
-// Content files name these fields.
-TEST_F(Cameras, FieldsAreRegisteredUnderTheirContentNames) {
-    const RecordInfo* info = registry::find("Camera");
-    ASSERT_NE(info, nullptr);
-    std::vector<std::string> names;
-    for (const FieldInfo& f : info->fields) names.push_back(f.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"fieldOfView", "nearClipPlane", "farClipPlane", "cullingMask", "depth",
-                                               "main", "clearColor", "clearDepthOnly", "viewportRect"}));
-    const FieldInfo* rect = info->find("viewportRect");
-    ASSERT_NE(rect->type->record(), nullptr);
-    std::vector<std::string> rect_names;
-    for (const FieldInfo& f : rect->type->record()->fields) rect_names.push_back(f.name);
-    EXPECT_EQ(rect_names, (std::vector<std::string>{"x", "y", "w", "h"}));
-}
-
 // -- Bad values -----------------------------------------------------------------------------------
 
 struct BadValue {

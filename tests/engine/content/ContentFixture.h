@@ -11,6 +11,7 @@
 #include "engine/content/StateDump.h"
 #include "engine/core/World.h"
 #include "engine/services/Log.h"
+#include "tests/support/JsonRead.h"
 #include "tests/support/TempDir.h"
 
 namespace engine::test {
@@ -30,23 +31,23 @@ protected:
     nlohmann::json dump() { return nlohmann::json::parse(state_dump(world, nullptr)); }
     // The dumped object at a path within the dump's scenes.
     static const nlohmann::json* find(const nlohmann::json& d, const std::string& path) {
-        for (auto& s : d["scenes"]) {
+        for (auto& s : member(d, "scenes")) {
             std::vector<const nlohmann::json*> stack;
-            for (auto& o : s["objects"]) stack.push_back(&o);
+            for (auto& o : member(s, "objects")) stack.push_back(&o);
             while (!stack.empty()) {
                 const nlohmann::json* o = stack.back();
                 stack.pop_back();
-                if ((*o)["path"] == path) return o;
-                for (auto& c : (*o)["children"]) stack.push_back(&c);
+                if (member(*o, "path") == path) return o;
+                for (auto& c : member(*o, "children")) stack.push_back(&c);
             }
         }
         return nullptr;
     }
-    static const nlohmann::json& fields(const nlohmann::json& object, const std::string& type, int nth = 0) {
-        for (auto& c : object["components"])
-            if (c["type"] == type && nth-- == 0) return c["fields"];
-        static nlohmann::json none;
-        return none;
+    // The fields of the nth component of a type, by value: indexing a missing field reads null.
+    static nlohmann::json fields(const nlohmann::json& object, const std::string& type, int nth = 0) {
+        for (auto& c : member(object, "components"))
+            if (member(c, "type") == type && nth-- == 0) return member(c, "fields");
+        return nlohmann::json::object();
     }
 
     TempDir dir;

@@ -37,4 +37,11 @@ ZELK_REGISTER(Lamp)
 
 namespace engine::test {
 ZELK_REGISTER(Step)
+
+void register_probes() {
+    zelk_register_Step();
+    zelk_register_Probe();
+    zelk_register_Trigger();
+    zelk_register_Lamp();
+}
 }

@@ -52,4 +52,7 @@ public:
     Color color = Color::yellow();
 };
 
+// Called once at the test binary's start.
+void register_probes();
+
 }  // namespace engine::test

@@ -31,7 +31,7 @@ TEST_F(ContentTest, WrittenValuesAndDefaultsComeBackInTheDump) {
     EXPECT_EQ((*root)["position"], nlohmann::json::parse("[1, 2, 3]"));
     EXPECT_EQ((*root)["scale"], nlohmann::json::parse("[2, 2, 2]"));
     EXPECT_NEAR((*root)["rotation"][1].get<double>(), 90, 1e-3);
-    const auto& p = fields(*root, "Probe");
+    auto p = fields(*root, "Probe");
     EXPECT_EQ(p["count"], 5);
     EXPECT_EQ(p["speed"], 0.25);
     EXPECT_EQ(p["label"], "你好");
@@ -53,7 +53,7 @@ TEST_F(ContentTest, WrittenValuesAndDefaultsComeBackInTheDump) {
     EXPECT_EQ((*kid)["activeInHierarchy"], false);
     EXPECT_EQ((*kid)["position"], nlohmann::json::parse("[1, 2, 3]"));
     EXPECT_EQ((*kid)["components"][0]["enabled"], false);
-    const auto& defaults = fields(*kid, "Probe");
+    auto defaults = fields(*kid, "Probe");
     EXPECT_EQ(defaults["count"], 2);
     EXPECT_EQ(defaults["label"], "probe");
     EXPECT_EQ(defaults["mood"], "Calm");

@@ -166,6 +166,36 @@ TEST_F(Lifecycle, DestructionTakesEffectAtTheEndOfTheFrame) {
     EXPECT_THAT(take(), IsEmpty());
 }
 
+// Freeing objects under the update loop would leave it holding freed behaviours (itself among them).
+TEST_F(Lifecycle, ImmediateDestructionDuringAFrameIsDeferredToItsEndWithAnError) {
+    SceneObject& self = world.create("self");
+    auto& k = self.add_component<Recorder>(journal, "self", false);
+    SceneObject& later = world.create("later");
+    later.add_component<Recorder>(journal, "later");
+    Ref<SceneObject> ref_self = self, ref_later = later;
+    world.step();
+    take();
+
+    LogCapture log;
+    k.on_update = [&] {
+        world.destroy_immediately(*ref_later);
+        world.destroy_immediately(*ref_self);
+        journal.push_back(ref_self && ref_later ? "both-there" : "freed");
+    };
+    world.step();
+    EXPECT_THAT(take(), ElementsAre("both-there", "later:update", "later:late", "later:disable", "later:destroy",
+                                    "self:disable", "self:destroy"));
+    EXPECT_FALSE(ref_self);
+    EXPECT_FALSE(ref_later);
+    EXPECT_EQ(log.count(LogLevel::Error), 2u);
+    EXPECT_TRUE(log.contains(LogLevel::Error, "destroy_immediately(self) during a frame"));
+
+    Ref<SceneObject> between = world.create("between");
+    world.destroy_immediately(*between);
+    EXPECT_FALSE(between) << "between frames it is at once";
+    EXPECT_EQ(log.count(LogLevel::Error), 2u);
+}
+
 TEST_F(Lifecycle, DelayedDestructionWaitsScaledTime) {
     Ref<SceneObject> o = world.create("o");
     destroy(*o, 0.25f);

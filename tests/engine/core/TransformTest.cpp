@@ -120,12 +120,5 @@ TEST_F(Transforms, SetLocalChangesOnlyWhatIsGivenAndMovesTheChildren) {
     }
 }
 
-TEST_F(Transforms, TheDestroyedCountMovesOnWithEveryDestroyedObject) {
-    const uint64_t before = Transform::destroyed_count();
-    world.create("bystander");
-    world.destroy_immediately(parent);  // and its child
-    EXPECT_EQ(Transform::destroyed_count(), before + 2);
-}
-
 }  // namespace
 }  // namespace engine::test

@@ -236,7 +236,9 @@ TEST_F(InputScriptHooks, TapWidgetAimsAtTheCentreOfTheWidgetAndClicksIt) {
     auto& button = start.add_component<Button>();
     int clicks = 0;
     button.add_listener([&] { ++clicks; });
-    ScriptPlayer::install(world, parsed("tap-widget Canvas/Start\ntap-widget Canvas/Missing"));
+    ScriptHooks hooks;
+    hooks.widget_point = [&](std::string_view path) { return widget_center(world, path); };
+    ScriptPlayer::install(world, parsed("tap-widget Canvas/Start\ntap-widget Canvas/Missing"), hooks);
     auto f = step();
     EXPECT_EQ(f.position, (Vec2{740, 900}));
     EXPECT_TRUE(f.taken_by_interface);

@@ -55,8 +55,10 @@ TEST_F(ContentTest, AnInterfaceLoadsFromAFileAndAnswersAScript) {
     int clicks = 0;
     play->get_component<Button>()->add_listener([&] { ++clicks; });
     world.set_fixed_frame_time(1.0 / 50);
+    ScriptHooks hooks;
+    hooks.widget_point = [&](std::string_view path) { return widget_center(world, path); };
     ScriptPlayer::install(world, parse_input_script("tap-widget Canvas/Menu/Play/Label\ntap-widget Canvas/Menu/Sound\n"
-                                                    "frames 1\ntap 1000 10", "menu.script"));
+                                                    "frames 1\ntap 1000 10", "menu.script"), hooks);
     for (int i = 0; i < 6; ++i) world.step();
     EXPECT_EQ(clicks, 1);  // through the label, which takes no presses itself
     EXPECT_FALSE(sound.isOn);

@@ -38,7 +38,15 @@ public:
 void BigPanel::reflect(Fields<BigPanel>& f) { f.base<Panel>(); }
 ZELK_REGISTER(BigPanel)
 
-TEST_F(ContentTest, AButtonCallsEachBoundActionWithItsArgumentInOrder) {
+class ButtonCall : public ContentTest {
+protected:
+    ButtonCall() {
+        zelk_register_Panel();
+        zelk_register_BigPanel();
+    }
+};
+
+TEST_F(ButtonCall, AButtonCallsEachBoundActionWithItsArgumentInOrder) {
     write("scenes/s.json", R"({"objects": [
       {"name": "Menu", "id": "menu", "components": [{"type": "BigPanel"}], "children": [
         {"name": "Go", "components": [{"type": "Button", "onClick": [
@@ -60,7 +68,7 @@ TEST_F(ContentTest, AButtonCallsEachBoundActionWithItsArgumentInOrder) {
     EXPECT_EQ(p.title, "未击中");
 }
 
-TEST_F(ContentTest, BrokenButtonBindingsAreReportedWithTheirFieldAndTheRestStillWork) {
+TEST_F(ButtonCall, BrokenButtonBindingsAreReportedWithTheirFieldAndTheRestStillWork) {
     write("scenes/s.json", R"({"objects": [
       {"name": "Menu", "id": "menu", "components": [{"type": "Panel"}], "children": [
         {"name": "Go", "components": [{"type": "Button", "onClick": [

@@ -1,5 +1,5 @@
 #pragma once
-// Internal to engine/render and engine/animation: reading their hand-written JSON asset files.
+// For the asset loaders (render, animation, audio): reading their hand-written JSON asset files.
 // A problem in one field is logged at once as "file: field: what" and reading goes on without
 // that field; only a file that is not a JSON object at all fails to load.
 #include <nlohmann/json_fwd.hpp>

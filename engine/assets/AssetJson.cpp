@@ -1,4 +1,4 @@
-#include "engine/render/detail/AssetJson.h"
+#include "engine/assets/AssetJson.h"
 
 #include <nlohmann/json.hpp>
 

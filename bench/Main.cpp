@@ -1,0 +1,20 @@
+// The benchmarks' start: the registered types first, as in the game.
+#include <benchmark/benchmark.h>
+
+#include "engine/EngineTypes.h"
+#include "game/GameTypes.h"
+
+namespace bench {
+void register_content_bench_types();
+}
+
+int main(int argc, char** argv) {
+    engine::register_engine_types();
+    zelk::register_game_types();
+    bench::register_content_bench_types();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
