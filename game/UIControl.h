@@ -81,8 +81,27 @@ public:
     engine::Color unlockedColor{1, 0.8f, 0.2f, 1};
     engine::Color notRatedColor{0.6f, 0.6f, 0.6f, 1};
     int rated = 0;
-    // Victory.
+    // Victory and failure.
     engine::Ref<engine::Text> districtNameText;
+    engine::Ref<UITransition> loseUI;
+    engine::Ref<UITransition> winRewardUI_TopProgress;
+    engine::Ref<UITransition> winRewardUI_TopActionA;
+    engine::Ref<UITransition> winRewardUI_TopActionB;
+    engine::Ref<UINumberUpdateAndAnim> totalRescuedNumber;
+    engine::Ref<UITransition> winRewardUI_LastLevelComplete;
+    engine::Ref<UITransition> winRewardUI_Restart;
+    engine::Ref<UITransition> winRewardUI_NextLevel;
+    engine::Ref<UITransition> winRewardUI_Claim;
+    engine::Ref<UITransition> winMoreCoin;
+    engine::Ref<engine::Text> winMoreCoinText;
+    engine::Ref<engine::SceneObject> moreButton;
+    engine::Ref<engine::Image> coinWeaponType;
+    engine::Ref<engine::Image> weaponType;
+    engine::Ref<engine::Text> weaponPrice;
+    engine::Ref<engine::Text> weaponGetPrice;
+    engine::Ref<engine::SceneObject> rVButton;
+    engine::Ref<UITransition> specialLevel;
+    engine::Ref<engine::SceneObject> specialLevelMoreBtn;
 
     static float ShowUIElement(UITransition* showUI);
     static float HideUIElement(UITransition* hideUI);
@@ -98,6 +117,9 @@ public:
     void OnClickSetting();
     void RatingButtons(int rating);
     void UpdateDistrictName(const std::string& districtName);
+    // The discounted skin offer's buttons.
+    void RewardAccepted();
+    void RewardRejected();
     void MissRiser(engine::Vec2 screenPos);
     void SetUpSkins();  // the skin menu fills it in
 

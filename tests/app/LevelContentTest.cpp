@@ -192,7 +192,10 @@ TEST(FirstLevel, ZappingTheAlienWinsAndZappingACitizenLoses) {
                                              "wait 1.2\n"
                                              "dump " + d + "/decided.json\n"
                                              "wait 2\n"
-                                             "dump " + d + "/after.json\n";
+                                             "dump " + d + "/after.json\n"
+                                             "tap-widget " + std::string(c.wins ? "Main/UI/Next Level/Claim" : "Main/UI/Failure/Retry") + "\n"
+                                             "wait 3\n"
+                                             "dump " + d + "/replayed.json\n";
         ASSERT_EQ(play(dir, "scenes/level-01.json"), 0) << c.target;
         auto read = [&](const char* name) { return json::parse(engine::read_file(dir / name).value_or("{}")); };
 
@@ -209,10 +212,20 @@ TEST(FirstLevel, ZappingTheAlienWinsAndZappingACitizenLoses) {
         EXPECT_EQ(fields(decided, "Main", "GameControl")["gameMode"], "Waiting") << c.target;
         EXPECT_EQ(fields(decided, "Level", "LevelControl")["aliensLeft"], c.wins ? 0 : 1) << c.target;
 
+        // The outcome's panel waits for its button; the coins wait for the coin panel's.
         const json after = read("after.json");
-        ASSERT_EQ(after["scenes"].size(), 1u) << c.target;
-        EXPECT_EQ(after["scenes"][0]["name"], c.wins ? "level-02" : "level-01") << c.target;
-        const json& prefs = after["prefs"];
+        EXPECT_EQ(active(after, "Main/UI/More Coins"), c.wins) << c.target;
+        EXPECT_EQ(active(after, "Main/UI/Failure"), !c.wins) << c.target;
+        EXPECT_FALSE(after["prefs"].contains("Money")) << c.target;
+
+        // A level played on its own is played again after either outcome.
+        const json replayed = read("replayed.json");
+        ASSERT_EQ(replayed["scenes"].size(), 2u) << c.target;
+        EXPECT_EQ(replayed["scenes"][0]["name"], "main") << c.target;
+        EXPECT_EQ(replayed["scenes"][1]["name"], "level-01") << c.target;
+        EXPECT_TRUE(active(replayed, "Main/UI/Level Start")) << c.target;
+        EXPECT_FALSE(active(replayed, "Main/UI/More Coins") || active(replayed, "Main/UI/Failure")) << c.target;
+        const json& prefs = replayed["prefs"];
         EXPECT_EQ(prefs.contains("Money") ? prefs["Money"] : json(), c.wins ? json(20) : json()) << c.target;
     }
 }
