@@ -73,6 +73,7 @@ public:
     int totalRescued = 0;
     int totalScore = 0;
     bool alreadyRated = false;
+    bool ratingOffered = false;  // the rating prompt is offered once a run
     int LevelMoney = 0;
     bool mainToSpecial = false;
 
@@ -143,7 +144,6 @@ private:
     bool rewardRejected = false;
     bool rewardAccepted = false;
     bool rewardShow = false;
-    bool ratingOffered = false;  // the rating prompt is offered once a run
 };
 ZELK_ENUM(GameControl::GameMode, Waiting, Scanning, Shooting, Swapping)
 

@@ -408,7 +408,7 @@ void GameControl::OnTryAgain() {
 
 Routine GameControl::AndroidRateUs() {
     UIControl* ui = UIControl::inst.get();
-    if (!ui) co_return;
+    if (!ui || !ui->ratingUI_A) co_return;  // nothing could ever answer it
     ui->RatingButtons(0);
     co_await WaitSeconds{UIControl::ShowUIElement(ui->ratingUI_A)};
     co_await WaitUntil{[] { return !UIControl::inst || UIControl::inst->rated != 0; }};
