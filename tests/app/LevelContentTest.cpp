@@ -230,5 +230,39 @@ TEST(FirstLevel, ZappingTheAlienWinsAndZappingACitizenLoses) {
     }
 }
 
+// The in-game restart plays the level again from its start screen wherever it is pressed: during
+// play, and in the second between a decisive zap and the outcome it leads to.
+TEST(FirstLevel, TheRestartButtonPlaysTheLevelAgainFromAnyPointOfPlay) {
+    struct Case {
+        const char* target;  // zapped before the restart; none: pressed during play
+    } cases[] = {{nullptr}, {"Crowd/Alien 1/Outside/Hit Volume"}, {"Crowd/Citizen 3/Outside/Hit Volume"}};
+    for (const Case& c : cases) {
+        const std::string what = c.target ? c.target : "during play";
+        TempDir dir;
+        engine::LogCapture log;
+        const std::string d = dir.path().string();
+        std::ofstream script(dir / "script.txt");
+        script << kStartAndWalkIn;
+        if (c.target)
+            script << "drag 300 1000 600 1100 1.0\ntap-object " << kChanger << "\nwait 0.8\ntap-object " << c.target
+                   << "\nwait 0.5\n";
+        script << "tap-widget Main/UI/In Game/Restart\nwait 3\ndump " << d << "/restarted.json\nwait 3\ndump " << d
+               << "/later.json\n";
+        script.close();
+        ASSERT_EQ(play(dir, "scenes/level-01.json"), 0) << what;
+        EXPECT_FALSE(log.contains(engine::LogLevel::Error, "no widget")) << what;
+        for (const char* name : {"restarted.json", "later.json"}) {
+            const json dump = json::parse(engine::read_file(dir / name).value_or("{}"));
+            ASSERT_EQ(dump["scenes"].size(), 2u) << what;
+            EXPECT_EQ(dump["scenes"][1]["name"], "level-01") << what;
+            EXPECT_TRUE(active(dump, "Main/UI/Level Start")) << what << " " << name;
+            EXPECT_FALSE(active(dump, "Main/UI/In Game")) << what << " " << name;
+            EXPECT_FALSE(active(dump, "Main/UI/More Coins") || active(dump, "Main/UI/Failure")) << what << " " << name;
+            EXPECT_EQ(fields(dump, "Main", "GameControl")["gameMode"], "Waiting") << what << " " << name;
+            EXPECT_FALSE(dump["prefs"].contains("Money")) << what;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zelk

@@ -10,6 +10,8 @@
 #include "engine/content/SceneManager.h"
 #include "engine/external/OfflineAnalytics.h"
 #include "engine/external/Services.h"
+#include "engine/Engine.h"
+#include "engine/services/Prefs.h"
 #include "engine/services/SafeFile.h"
 #include "game/LevelManager.h"
 #include "game/SaveFile.h"
@@ -187,6 +189,36 @@ TEST_F(Sequencer, EachAdvanceIsSavedAndALaterLaunchGoesOnFromIt) {
     EXPECT_EQ(again.totalLevelsCompleted, 2);
     EXPECT_EQ(again.chosenFunnel, 1);
     EXPECT_EQ(levels(), std::vector<std::string>{"Level 1"}) << "the third level of funnel B";
+}
+
+TEST_F(Sequencer, APendingSpecialLevelPlaysInPlaceOfTheCurrentOneAndARestartReturnsToIt) {
+    prefs().set_string("SpecailLevel", ";2;4");
+    LevelManager& m = make_sequencer({funnel("A", {1, 2, 3})});
+    UIControl& ui = make_ui();
+    GameControl& game = *GameControl::inst;
+    frames(4);
+    ASSERT_EQ(levels(), std::vector<std::string>{"Level 1"});
+
+    game.GoToSpecailLevelMain();  // no publisher here: the video counts as watched
+    frames(4);
+    EXPECT_EQ(levels(), std::vector<std::string>{"Level 3"}) << "the special level, position 2";
+    EXPECT_TRUE(game.mainToSpecial);
+    EXPECT_EQ(LevelManager::CurrentLevelNo(), 0);
+
+    ui.ReStart();
+    frames(4);
+    EXPECT_EQ(levels(), std::vector<std::string>{"Level 1"}) << "back to the main level";
+    EXPECT_FALSE(game.mainToSpecial);
+    EXPECT_EQ(prefs().get_string("SpecailLevel", ""), ";2;4") << "still pending";
+
+    game.GoToSpecailLevelMain();
+    frames(4);
+    game.LevelFinishSetUI(1);  // the special level won
+    frames(4);
+    EXPECT_EQ(levels(), std::vector<std::string>{"Level 2"}) << "progress goes on from the main level";
+    EXPECT_EQ(m.totalLevelsCompleted, 1);
+    EXPECT_EQ(prefs().get_string("SpecailLevel", ""), ";4");
+    EXPECT_FALSE(game.mainToSpecial);
 }
 
 TEST_F(Sequencer, TheLoadingMessageShowsOnlyWhenAChangeOfLevelTakesOverHalfASecond) {
