@@ -135,7 +135,8 @@ void GameControl::awake() {
     if (!levelManager) levelManager = object().get_component<LevelManager>();
     if (levelManager) {
         SaveManager::LoadSettings();
-        // The analytics start comes with the funnels, which read the remote values.
+        // The analytics starter of the main scene starts the service; a remote funnel that has not
+        // arrived yet is taken at a later next-level load.
         levelManager->GetGAConfigs();
         if (!adManager) adManager = world().find_first<AdManager>(true);
     }

@@ -186,7 +186,8 @@ float GameControl::ShowCoinPanel() {
     if (ui->coinWeaponType) {
         Skin* current = skins ? skins->GetCurrentGunSkin() : nullptr;
         if (current) ui->coinWeaponType->picture = current->typeStr;
-        ui->coinWeaponType->object().set_active(skins && skins->GetGunNextSkin() && !action);
+        // A skin without its picture would show a blank square.
+        ui->coinWeaponType->object().set_active(skins && skins->GetGunNextSkin() && !action && current && current->typeStr);
     }
     UIControl::ShowUIElement(ui->winMoreCoin);
     if (ui->winMoreCoinText) ui->winMoreCoinText->text = std::to_string(LevelMoney);
