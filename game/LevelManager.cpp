@@ -117,7 +117,9 @@ AssetRef<Template> LevelManager::CampaignMap() const {
 std::string LevelManager::CurrentSceneName() const {
     const LevelFunnel* f = funnel();
     if (!f || f->levelCount() == 0) return "funnel " + std::to_string(chosenFunnel) + " not found";
-    const int n = f->GetSceneNo(currentLevelNo);
+    // Read without the report: the report itself asks for this name.
+    const int no = currentLevelNo >= 0 && currentLevelNo < f->levelCount() ? currentLevelNo : (f->levelCount() > 1 ? 1 : 0);
+    const int n = f->sceneNumbers[static_cast<size_t>(no)] + 1;
     SceneManager& scenes = world().extension<SceneManager>();
     if (n >= 2 && n < scenes.build_count()) return "Scene " + std::to_string(n);
     Scene s = scenes.scene_by_build_index(n);
@@ -152,6 +154,7 @@ void LevelManager::BuildABString() {
 }
 
 int LevelManager::SceneNo(int levelNo) const {
+    if (!standaloneScene.empty()) return 0;  // the level file is played, whatever its number
     const LevelFunnel* f = funnel();
     const int n = f ? f->GetSceneNo(levelNo) : 2;
     if (n >= 2 && n < world().extension<SceneManager>().build_count()) return n;
@@ -279,7 +282,7 @@ Routine LevelManager::LoadSceneCR(int levelIndex) {
     StartLoadingCountdown();
     co_await start_routine(Await(world().extension<SceneManager>().unload_async(LevelScene(SceneNo(currentLevelNo)))));
     const LevelFunnel* f = funnel();
-    std::shared_ptr<SceneLoad> load = LoadLevelScene(f ? f->GetSceneNo(levelIndex) : 2);
+    std::shared_ptr<SceneLoad> load = LoadLevelScene(f && standaloneScene.empty() ? f->GetSceneNo(levelIndex) : 2);
     co_await start_routine(Await(load));
     Activate(load);
 }

@@ -125,6 +125,11 @@ TEST_F(Sequencer, ALevelOutsideTheFunnelIsReportedAndItsSecondEntryUsed) {
     EXPECT_EQ(levels(), std::vector<std::string>{"Level 1"});
     m.levelFunnels = {funnel("A", {1})};
     EXPECT_EQ(m.CurrentSceneName(), "Scene 2");
+    // The error report names the current scene: a current level outside the funnel once reported
+    // itself while naming it, without end.
+    m.currentLevelNo = 4;
+    EXPECT_EQ(m.levelFunnels[0].GetSceneNo(4), 2);
+    EXPECT_EQ(m.CurrentSceneName(), "Scene 2");
     m.levelFunnels.clear();
     EXPECT_EQ(m.CurrentSceneName(), "funnel 0 not found");
 }
