@@ -276,7 +276,7 @@ Routine GameControl::LoadLevel() {
     ui->SetUpSkins();
     UIControl::ShowUIElement(ui->levelStartUI);
     DNKavoManager* facade = DNKavoManager::instance.get();
-    if (GetSpecialLevel() == 0 || thisLevel->isActionLevel) {
+    if (GetSpecialLevel() == 0 || thisLevel->isActionLevel || mainToSpecial) {
         set_active(ui->skinMenuLeft, false);
         set_active(ui->newStart, false);
     } else if (facade) {

@@ -165,7 +165,9 @@ int LevelManager::SceneNo(int levelNo) const {
 }
 
 Scene LevelManager::LevelScene(int buildIndex) const {
-    if (!standaloneScene.empty() || !levelScene.valid() || levelScene.build_index() == buildIndex) return levelScene;
+    // The level scene this sequencer loaded is the one to leave, even when the numbers disagree
+    // (a special level asked for twice); a level loaded by other means is found by its index.
+    if (levelScene.is_loaded() || !standaloneScene.empty()) return levelScene;
     return world().extension<SceneManager>().scene_by_build_index(buildIndex);
 }
 

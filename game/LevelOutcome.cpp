@@ -352,6 +352,7 @@ void GameControl::NoGoToSpecailLevel() {
 }
 
 void GameControl::GoToSpecailLevelMain() {
+    if (mainToSpecial) return;  // the special level is already in play
     Ref<GameControl> self = this;
     auto go = [self] {
         if (!self) return;
@@ -362,6 +363,7 @@ void GameControl::GoToSpecailLevelMain() {
             // The level-start screen belongs to the level being left.
             UIControl::HideUIElement(ui->levelStartUI);
         }
+        if (self->mainToSpecial) return;
         self->mainToSpecial = true;
         if (self->levelManager) self->levelManager->start_routine(self->levelManager->LoadSceneCR(GetSpecialLevel()));
     };

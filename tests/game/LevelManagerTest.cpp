@@ -209,6 +209,9 @@ TEST_F(Sequencer, APendingSpecialLevelPlaysInPlaceOfTheCurrentOneAndARestartRetu
     EXPECT_EQ(levels(), std::vector<std::string>{"Level 3"}) << "the special level, position 2";
     EXPECT_TRUE(game.mainToSpecial);
     EXPECT_EQ(LevelManager::CurrentLevelNo(), 0);
+    game.GoToSpecailLevelMain();  // asked for again while it plays
+    frames(4);
+    EXPECT_EQ(levels(), std::vector<std::string>{"Level 3"}) << "one level scene at a time";
 
     ui.ReStart();
     frames(4);
