@@ -207,7 +207,10 @@ Routine GameControl::ClaimSkin() {
     co_await WaitSeconds{0.5f};
     facade = DNKavoManager::instance.get();
     if (facade && facade->CheckAdReady("level_up") && ui) {
-        Skin* skin = skinManager ? skinManager->GetCurrentGunSkin() : nullptr;
+        // The skin on offer is the one just unlocked, which stays the next skin until it is claimed;
+        // the chosen skin's picture and price would sell the new gun at the old one's price.
+        Skin* skin = skinManager ? skinManager->GetGunNextSkin() : nullptr;
+        if (!skin && skinManager) skin = skinManager->GetCurrentGunSkin();
         if (ui->weaponType && skin) ui->weaponType->picture = skin->typeStr;
         if (ui->weaponPrice) ui->weaponPrice->text = "原价:" + (skin ? skin->price : std::string());
         if (ui->weaponGetPrice) ui->weaponGetPrice->text = std::to_string(skin ? OfferPrice(skin->price) : 0);

@@ -131,6 +131,38 @@ TEST_F(Outcome, TheSkinOfferCostsFortyPercentRoundedDown) {
         EXPECT_EQ(GameControl::OfferPrice(c.price), c.offer) << c.price;
 }
 
+TEST_F(Outcome, AnUnlockedSkinIsOfferedAtFortyPercentOrTakenAsRejectedWhenTheOfferCannotShow) {
+    SkinManager& skins = game->object().add_component<SkinManager>();
+    game->skinManager = &skins;
+    skins.gunSkins.resize(2);
+    skins.gunSkins[0].price = "0";
+    skins.gunSkins[0].unlocked = skins.gunSkins[0].claimed = true;
+    skins.gunSkins[1].price = "1000";
+    skins.gunSkins[1].unlocked = true;
+    ui->winRewardUI_Claim = &panel("Claim");
+    SceneObject& price = world().create("Price", &ui->object());
+    ui->weaponPrice = &price.add_component<Text>();
+    SceneObject& offer = world().create("Offer", &ui->object());
+    ui->weaponGetPrice = &offer.add_component<Text>();
+    for (const bool ready : {true, false}) {
+        SCOPED_TRACE(ready);
+        settings(std::string(R"({"ads": {"level_up": {"kind": "interstitial", "ready": )") + (ready ? "true" : "false") +
+                 "}}}");
+        ui->weaponGetPrice->text.clear();
+        ui->weaponPrice->text.clear();
+        RoutineHandle offerFlow = game->start_routine(game->ClaimSkin());
+        seconds(0.6f);
+        EXPECT_EQ(ui->winRewardUI_Claim->object().active_self(), ready);
+        EXPECT_EQ(ui->weaponGetPrice->text, ready ? "400" : "") << "the new skin's price, not the chosen one's";
+        EXPECT_EQ(ui->weaponPrice->text, ready ? "原价:1000" : "");
+        if (ready) ui->RewardRejected();
+        seconds(1.6f);
+        EXPECT_FALSE(offerFlow.running()) << "rejected";
+        EXPECT_FALSE(ui->winRewardUI_Claim->object().active_self());
+        EXPECT_FALSE(skins.gunSkins[1].claimed);
+    }
+}
+
 TEST_F(Outcome, NotEnoughCoinsForTheOfferShowsATipAndPaysNothing) {
     SceneObject& price = world().create("Offer Price", &ui->object());
     ui->weaponGetPrice = &price.add_component<Text>();
