@@ -227,6 +227,12 @@ TEST_F(Sequencer, APendingSpecialLevelPlaysInPlaceOfTheCurrentOneAndARestartRetu
     EXPECT_EQ(m.totalLevelsCompleted, 1);
     EXPECT_EQ(prefs().get_string("SpecailLevel", ""), ";4");
     EXPECT_FALSE(game.mainToSpecial);
+
+    game.NoGoToSpecailLevel();  // skipping the next level: it waits in the queue, two levels ahead
+    frames(4);
+    EXPECT_EQ(prefs().get_string("SpecailLevel", ""), ";4;2");
+    EXPECT_EQ(m.totalLevelsCompleted, 3);
+    EXPECT_EQ(levels(), std::vector<std::string>{"Level 1"});
 }
 
 TEST_F(Sequencer, TheLoadingMessageShowsOnlyWhenAChangeOfLevelTakesOverHalfASecond) {
