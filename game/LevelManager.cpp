@@ -16,6 +16,8 @@
 #include "game/SaveManager.h"
 #include "game/UIControl.h"
 #include "presentation/UITransition.h"
+#include "publisher/DNKavoManager.h"
+#include "publisher/Kavo.h"
 
 namespace zelk {
 
@@ -127,16 +129,21 @@ std::string LevelManager::CurrentSceneName() const {
 }
 
 void LevelManager::GetGAConfigs() {
-    if (!receivedFromGA) {
+    if (!receivedFromGA && levelFunnels.size() > 1) {
         Analytics& analytics = Services::analytics();
-        if (analytics.remote_configs_ready() && levelFunnels.size() > 1) {
-            if (std::optional<std::string> value = analytics.remote_config_value("LevelFunnel")) {
-                for (size_t i = 0; i < levelFunnels.size(); ++i) {
-                    if (levelFunnels[i].configValue != *value) continue;
-                    chosenFunnel = static_cast<int>(i);
-                    receivedFromGA = true;
-                    break;
-                }
+        std::optional<std::string> value;
+        if (analytics.remote_configs_ready()) value = analytics.remote_config_value("LevelFunnel");
+        // The publisher's remote configuration carries the value too; it answers once fetched.
+        if (!value && DNKavoManager::instance) {
+            std::string published = Kavo::CoreManager::Instance().GetConfigValue("LevelFunnel");
+            if (!published.empty()) value = std::move(published);
+        }
+        if (value) {
+            for (size_t i = 0; i < levelFunnels.size(); ++i) {
+                if (levelFunnels[i].configValue != *value) continue;
+                chosenFunnel = static_cast<int>(i);
+                receivedFromGA = true;
+                break;
             }
         }
     }
