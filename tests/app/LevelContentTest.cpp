@@ -11,6 +11,7 @@
 #include "engine/services/App.h"
 #include "engine/services/Log.h"
 #include "engine/services/SafeFile.h"
+#include "game/SaveFile.h"
 #include "tests/support/TempDir.h"
 
 namespace zelk {
@@ -262,6 +263,59 @@ TEST(FirstLevel, TheRestartButtonPlaysTheLevelAgainFromAnyPointOfPlay) {
             EXPECT_FALSE(dump["prefs"].contains("Money")) << what;
         }
     }
+}
+
+// Progress survives a restart: a launch goes on from the save a victory wrote, with every saved
+// member as the earlier run left it.
+TEST(Game, ASavedStateIsReadBackAtTheNextLaunchAsTheLastRunLeftIt) {
+    TempDir dir;
+    engine::LogCapture log;
+    const std::string d = dir.path().string();
+    std::filesystem::create_directories(dir / "data");
+    SaveFile save;
+    save.versionOnSave = "0.1.0";
+    save.lastFunnelNo = 1;
+    save.highestLevel = save.totalLevelsLoaded = 2;  // funnel 1's third level: level-01
+    save.totalScore = 500;
+    save.totalRescued = 7;
+    save.alienSkinsUnlocked = {true, true, true};
+    save.alienSkinsClaimed = {true, true, false};
+    save.chosenAlienSkin = 1;
+    save.gunSkinsUnlocked = {true, true, false, false};
+    save.gunSkinsClaimed = {true, true, false, false};
+    save.chosenGunSkin = 1;
+    save.nextReward = 2;
+    save.progressToNextReward = 4;
+    save.alreadyRated = true;
+    ASSERT_TRUE(engine::write_file_atomically(dir / "data/Zelk.sav", encode_save(save)));
+    auto launch = [&](const std::string& script) {
+        std::ofstream(dir / "script.txt") << script;
+        Options o;
+        o.headless = true;
+        o.data_dir = dir / "data";
+        o.content = std::filesystem::path(ZELK_SOURCE_DIR) / "content";
+        o.script = dir / "script.txt";
+        o.quit_after_script = true;
+        const int status = run(o);
+        engine::App::reset_for_tests();
+        engine::Assets::set_root("content");
+        return status;
+    };
+    ASSERT_EQ(launch("wait 4\ntap-widget Main/UI/Level Start/Start\nwait 4.5\ndrag 300 1000 600 1100 1.0\n"
+                     "tap-object " + std::string(kChanger) + "\nwait 0.8\ntap-object Crowd/Alien 1/Outside/Hit Volume\n"
+                     "wait 4\ntap-widget Main/UI/Next Level/Claim\nwait 3\ndump " + d + "/before.json\n"),
+              0);
+    ASSERT_EQ(launch("wait 4\ndump " + d + "/after.json\n"), 0);
+    const json before = json::parse(engine::read_file(dir / "before.json").value_or("{}"));
+    const json after = json::parse(engine::read_file(dir / "after.json").value_or("{}"));
+    EXPECT_EQ(fields(before, "Main", "LevelManager")["totalLevelsCompleted"], 3) << "the victory advanced";
+    EXPECT_EQ(fields(before, "Main", "GameControl")["totalScore"], 600);
+    for (const char* member : {"totalScore", "totalRescued", "alreadyRated"})
+        EXPECT_EQ(fields(after, "Main", "GameControl")[member], fields(before, "Main", "GameControl")[member]) << member;
+    for (const char* member : {"totalLevelsCompleted", "highestLevelCompleted", "chosenFunnel", "currentLevelNo"})
+        EXPECT_EQ(fields(after, "Main", "LevelManager")[member], fields(before, "Main", "LevelManager")[member]) << member;
+    EXPECT_EQ(fields(after, "Main/SkinManager", "SkinManager"), fields(before, "Main/SkinManager", "SkinManager"));
+    EXPECT_FALSE(fields(after, "Main/SkinManager", "SkinManager").is_null());
 }
 
 }  // namespace
