@@ -7,7 +7,7 @@ namespace zelk {
 
 const char* usage_text() {
     return "usage: zelk [options]\n"
-           "  --scene FILE           run this scene file (it carries its own copy of the main objects)\n"
+           "  --scene FILE           run this scene file (a level plays with the main scene, again and again)\n"
            "  --level N              a scene run on its own plays as level number N (0 is the first)\n"
            "  --headless             no window, no sound device; fixed frame time (default 1/60 s)\n"
            "  --fixed-dt S           seconds per frame, 0.0001 to 1\n"

@@ -168,11 +168,18 @@ int run(const Options& o) {
             return 2;
         }
         scenes.load_build_list();  // a level run on its own may still load others by index
-        scenes.load_file_async(*o.scene);
+        LevelManager::standaloneScene.clear();
+        if (!scene_file_holds_level(*o.scene)) {
+            scenes.load_file_async(*o.scene);
+        } else if (!play_level_alone(world, *o.scene)) {
+            std::fprintf(stderr, "zelk: no main scene (build index 1) in %s to play the level with\n", Assets::root().c_str());
+            return 1;
+        }
     } else if (!scenes.load_build_list() || scenes.build_count() == 0) {
         std::fprintf(stderr, "zelk: no build list in %s\n", Assets::root().c_str());
         return 1;
     } else {
+        LevelManager::standaloneScene.clear();
         scenes.load_async(0);
     }
     // Listing objects without a run length waits for the scene to be up: the scene file, or the

@@ -71,7 +71,14 @@ void GameControl::reflect(Fields<GameControl>& f) {
         .state("alreadyRated", &GameControl::alreadyRated)
         .state("LevelMoney", &GameControl::LevelMoney)
         .state("rewardShow", &GameControl::rewardShow)
-        .state("mainToSpecial", &GameControl::mainToSpecial);
+        .state("mainToSpecial", &GameControl::mainToSpecial)
+        .state("ratingOffered", &GameControl::ratingOffered);
+    f.action("LoadNext", &GameControl::LoadNext)
+        .action("GetMoreCoin", &GameControl::GetMoreCoin)
+        .action("OnClickGoToSpecailLevel", &GameControl::OnClickGoToSpecailLevel)
+        .action("NoGoToSpecailLevel", &GameControl::NoGoToSpecailLevel)
+        .action("GoToSpecailLevelMain", &GameControl::GoToSpecailLevelMain)
+        .action("OnTryAgain", &GameControl::OnTryAgain);
 }
 ZELK_REGISTER(GameControl)
 
@@ -98,7 +105,8 @@ void GameControl::awake() {
     if (!levelManager) levelManager = object().get_component<LevelManager>();
     if (levelManager) {
         SaveManager::LoadSettings();
-        // The analytics start comes with the funnels, which read the remote values.
+        // The analytics starter of the main scene starts the service; a remote funnel that has not
+        // arrived yet is taken at a later next-level load.
         levelManager->GetGAConfigs();
         if (!adManager) adManager = world().find_first<AdManager>(true);
     }
@@ -238,7 +246,7 @@ Routine GameControl::LoadLevel() {
     ui->SetUpSkins();
     UIControl::ShowUIElement(ui->levelStartUI);
     DNKavoManager* facade = DNKavoManager::instance.get();
-    if (GetSpecialLevel() == 0 || thisLevel->isActionLevel) {
+    if (GetSpecialLevel() == 0 || thisLevel->isActionLevel || mainToSpecial) {
         set_active(ui->skinMenuLeft, false);
         set_active(ui->newStart, false);
     } else if (facade) {
@@ -298,36 +306,6 @@ void GameControl::LevelOutcome(bool victory) {
         if (level->changeTool) level->changeTool->HideAll();
     if (UIControl::inst) set_active(UIControl::inst->gameTimeObj, false);
     inst->start_routine(victory ? inst->Victory() : inst->Fail());
-}
-
-// INTERIM until the outcome flow exists: a victory pays the level's coins and goes on to the next
-// level of the build list (after the last, the first again); a failure plays the level again.
-Routine GameControl::Victory() {
-    if (AudioManager::inst) AudioManager::PlaySingleSound(&AudioManager::inst->levelSuccessStinger, false);
-    SetPlayerMoney(saturating_add(PlayerMoney(), LevelMoney));
-    if (thisLevel) totalScore = saturating_add(totalScore, thisLevel->scoreThisLevel);
-    co_await WaitSeconds{1.5f};
-    ReloadThisLevel(true);
-}
-
-Routine GameControl::Fail() {
-    if (AudioManager::inst) AudioManager::PlaySingleSound(&AudioManager::inst->levelFailStinger, false);
-    co_await WaitSeconds{1.5f};
-    ReloadThisLevel(false);
-}
-
-void GameControl::ReloadThisLevel(bool next) {
-    if (levelManager) {
-        levelManager->ReloadScene(mainToSpecial, false);
-        return;
-    }
-    SceneManager& scenes = world().extension<SceneManager>();
-    const int index = scenes.active_scene().valid() ? scenes.active_scene().build_index() : -1;
-    // Levels are build indices 1 and up while no sequencer chooses them.
-    if (next && index >= 1 && scenes.build_count() > 1)
-        scenes.load_async(index + 1 < scenes.build_count() ? index + 1 : 1, LoadMode::Single);
-    else
-        replay_active_scene(world());
 }
 
 }  // namespace zelk

@@ -53,6 +53,7 @@ public:
     int totalRescued = 0;
     int totalScore = 0;
     bool alreadyRated = false;
+    bool ratingOffered = false;  // the rating prompt is offered once a run
     int LevelMoney = 0;
     bool mainToSpecial = false;
 
@@ -72,16 +73,34 @@ public:
     static int PlayerMoney();
     static void SetPlayerMoney(int money);
 
-    // The first pending special level, 0 when none.
+    // Pending special levels, stored as ";5;11": the first one (0 when none), and that one dropped.
     static int GetSpecialLevel();
+    static void RemoveSpecialLevel();
 
     void StartLevel(LevelControl* newLevel);
     void RunLevel();
     void StopAll() { stop_all_routines(); }
 
-    // The outcome flow's routines.
+    // The outcome flow: victory and failure, the skin offer, the rating prompt, and the buttons
+    // that end them.
     engine::Routine Victory();
     engine::Routine Fail();
+    engine::Routine ClaimSkin();
+    engine::Routine AndroidRateUs();
+    void LoadNext();
+    void GetMoreCoin();
+    void LevelFinishSetUI(int LevelCount);
+    void OnClickGoToSpecailLevel();
+    void NoGoToSpecailLevel();
+    void GoToSpecailLevelMain();
+    void OnTryAgain();
+    // Hides every panel of the outcome flow at once (the in-game restart leaves from any of them).
+    void HideOutcomeUI();
+
+    // The skin offer's price: 40 % of the skin's price, the whole number below.
+    static int OfferPrice(std::string_view price);
+    // A whole number written as text; 0 when the text is none.
+    static int ReadWholeNumber(std::string_view text);
 
     bool reward_rejected() const { return rewardRejected; }
     bool reward_accepted() const { return rewardAccepted; }
@@ -94,7 +113,10 @@ protected:
 private:
     engine::Routine LoadLevel();
     engine::Routine RunLevelCR();
-    void ReloadThisLevel(bool next);
+    float ShowCoinPanel();
+    void CoinFlight(std::function<void()> then);
+    void ContinueAfterPayout(int payout);
+    void SetCoinPanelAnimation(bool on);
 
     engine::Ref<LevelControl> thisLevel;
     GameMode gameMode = GameMode::Waiting;

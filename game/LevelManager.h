@@ -1,9 +1,14 @@
 #pragma once
-// The scene sequencer. Until the level funnels exist it holds only what the game controller and
-// the level runtime already ask of it: the level number and whether the level scene is loaded.
+// The scene sequencer: which level scene comes next, in the order of the chosen level funnel. Level
+// scenes are added to the main scene and removed again; progress counts completed levels and keeps
+// growing, the current level being that count wrapped to the funnel's length.
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/assets/Asset.h"
+#include "engine/content/SceneManager.h"
 #include "engine/content/Template.h"
 #include "engine/reflect/Reflect.h"
 
@@ -13,8 +18,24 @@ class World;
 
 namespace zelk {
 
-// Loads the active scene's file again, in place of every scene (a level played again).
-void replay_active_scene(engine::World& world);
+// One order of levels. Level scene k has build index k + 1.
+struct LevelFunnel {
+    ZELK_RECORD(LevelFunnel)
+    std::string configValue;
+    std::vector<int> sceneNumbers;
+    engine::AssetRef<engine::Template> mapGO;
+
+    int levelCount() const { return static_cast<int>(sceneNumbers.size()); }
+    // Build index of a level; one outside the funnel is reported and the second entry is used.
+    int GetSceneNo(int levelNo) const;
+    std::string to_string() const;
+};
+
+// Whether a scene file holds a level runtime (a level scene rather than a test scene of its own).
+bool scene_file_holds_level(const std::filesystem::path& file);
+// Plays one level file on its own: the main scene (build index 1) is loaded and its sequencer
+// plays that file in place of the funnel's levels. False when the build list has no main scene.
+bool play_level_alone(engine::World& world, const std::filesystem::path& file);
 
 class LevelManager : public engine::Behaviour {
 public:
@@ -26,15 +47,20 @@ public:
     // as `standaloneLevelNo` (0 unless the player asks for another).
     static int CurrentLevelNo();
     static int standaloneLevelNo;
+    // A level file played on its own with the main scene: every load plays it again, progress stays.
+    static std::string standaloneScene;
 
-    int currentLevelNo = 0;   // until progress and funnels exist, set by tests and the scene
-    bool sceneLoaded = false;
+    bool showABIndicator = false;
+    bool receivedFromGA = false;
+    bool loadedFromSave = false;
+    std::string abIndicatorString;
+    int currentLevelNo = 0;
     int totalLevelsCompleted = 0;
     int highestLevelCompleted = 0;
     int chosenFunnel = 0;
-    bool loadedFromSave = false;
-    int funnelCount = 1;       // until the funnels exist: one funnel
-    int funnelLevelCount = 0;  // levels of the chosen funnel; 0 while unknown
+    std::vector<LevelFunnel> levelFunnels;
+    bool sceneLoaded = false;
+    bool loadingMessageShown = false;
 
     // Progress as the save file holds it: x levels completed over the game, y that count capped at
     // the funnel's length. Writing follows the loading rule (a y short of the funnel caps x at y).
@@ -46,12 +72,38 @@ public:
     void LevelSaveInfo(SaveInfo info);
     int ChosenFunnel() const { return chosenFunnel; }
     void ChosenFunnel(int funnel);
-    std::string abIndicatorString;  // the A/B indicator text the funnels set
 
     std::string CurrentSceneName() const;
-    engine::AssetRef<engine::Template> CampaignMap() const { return {}; }  // the funnels' maps will fill it in
-    void GetGAConfigs() {}                                                // the funnels will fill it in
+    engine::AssetRef<engine::Template> CampaignMap() const;
+    void GetGAConfigs();
+    void BuildABString();
+
+    void LoadNextScene(int levelCount);
     void ReloadScene(bool isSpecial, bool isBack);
+    void LoadIndexScene(int levelIndex);
+    void LoadLastScene();
+    engine::Routine LoadNextSceneCR(int levelCount);
+    engine::Routine ReloadSceneCR(bool isSpecial, bool isBack);
+    engine::Routine LoadSceneCR(int levelIndex);
+
+protected:
+    void start() override;
+
+private:
+    engine::Routine Start();
+    const LevelFunnel* funnel() const;
+    void UpdateCurrentLevelNo();
+    int SceneNo(int levelNo) const;  // with the range check
+    engine::Scene LevelScene(int buildIndex) const;
+    void MakeMainSceneActive();
+    std::shared_ptr<engine::SceneLoad> LoadLevelScene(int buildIndex);
+    // Waits for a scene operation, showing the loading message once it has taken half a second.
+    engine::Routine Await(std::shared_ptr<engine::SceneLoad> op);
+    void StartLoadingCountdown();
+    void Activate(const std::shared_ptr<engine::SceneLoad>& load);
+
+    engine::Scene levelScene;  // the level scene in play, or being loaded
+    float loadingCountdown = 0.5f;
 };
 
 }  // namespace zelk

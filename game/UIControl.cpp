@@ -67,13 +67,34 @@ void UIControl::reflect(Fields<UIControl>& f) {
         .field("notRatedColor", &UIControl::notRatedColor)
         .field("rated", &UIControl::rated)
         .field("districtNameText", &UIControl::districtNameText)
+        .field("loseUI", &UIControl::loseUI)
+        .field("winRewardUI_TopProgress", &UIControl::winRewardUI_TopProgress)
+        .field("winRewardUI_TopActionA", &UIControl::winRewardUI_TopActionA)
+        .field("winRewardUI_TopActionB", &UIControl::winRewardUI_TopActionB)
+        .field("totalRescuedNumber", &UIControl::totalRescuedNumber)
+        .field("winRewardUI_LastLevelComplete", &UIControl::winRewardUI_LastLevelComplete)
+        .field("winRewardUI_Restart", &UIControl::winRewardUI_Restart)
+        .field("winRewardUI_NextLevel", &UIControl::winRewardUI_NextLevel)
+        .field("winRewardUI_Claim", &UIControl::winRewardUI_Claim)
+        .field("winMoreCoin", &UIControl::winMoreCoin)
+        .field("winMoreCoinText", &UIControl::winMoreCoinText)
+        .field("moreButton", &UIControl::moreButton)
+        .field("coinWeaponType", &UIControl::coinWeaponType)
+        .field("weaponType", &UIControl::weaponType)
+        .field("weaponPrice", &UIControl::weaponPrice)
+        .field("weaponGetPrice", &UIControl::weaponGetPrice)
+        .field("rVButton", &UIControl::rVButton)
+        .field("specialLevel", &UIControl::specialLevel)
+        .field("specialLevelMoreBtn", &UIControl::specialLevelMoreBtn)
         .state("uiManagerBusy", &UIControl::uiManagerBusy);
     reflect_skin_menu(f);
     f.action("StartLevel", &UIControl::StartLevel)
         .action("ReStart", &UIControl::ReStart)
         .action("OnClickSetting", &UIControl::OnClickSetting)
         .action("RatingButtons", &UIControl::RatingButtons)
-        .action("UpdateDistrictName", &UIControl::UpdateDistrictName);
+        .action("UpdateDistrictName", &UIControl::UpdateDistrictName)
+        .action("RewardAccepted", &UIControl::RewardAccepted)
+        .action("RewardRejected", &UIControl::RewardRejected);
 }
 ZELK_REGISTER(UIControl)
 
@@ -216,6 +237,10 @@ Routine UIControl::StartLevelCR() {
 }
 
 void UIControl::ReStart() {
+    GameControl* game = GameControl::inst.get();
+    // While the sequencer changes levels there is no level to restart, and a second load would
+    // race the first.
+    if (game && game->levelManager && !LevelManager::SceneLoaded()) return;
     if (DNKavoManager::instance) DNKavoManager::instance->OnShowAdPlaqueNoOppo("game_out", LevelManager::CurrentLevelNo());
     HideUIElement(inGameUI);
     HideUIElement(rescueUI);
@@ -223,9 +248,10 @@ void UIControl::ReStart() {
     stop_all_routines();
     // A start routine stopped here would leave the buttons ignored for good.
     uiManagerBusy = false;
-    GameControl* game = GameControl::inst.get();
     if (!game) return;
     game->StopAll();
+    game->HideOutcomeUI();
+    GameControl::SetMode(GameMode::Waiting);
     if (game->levelManager) game->levelManager->ReloadScene(game->mainToSpecial, true);
     game->mainToSpecial = false;
 }
@@ -243,6 +269,28 @@ void UIControl::RatingButtons(int rating) {
 
 void UIControl::UpdateDistrictName(const std::string& districtName) {
     if (districtNameText) districtNameText->text = districtName;
+}
+
+void UIControl::RewardAccepted() {
+    const int price = weaponGetPrice ? GameControl::ReadWholeNumber(weaponGetPrice->text) : 0;
+    DNKavoManager* facade = DNKavoManager::instance.get();
+    if (GameControl::PlayerMoney() < price) {
+        if (facade) facade->ShowTip("金币不足");
+        return;
+    }
+    auto paid = [price] {
+        GameControl::RewardAccepted(true);
+        GameControl::SetPlayerMoney(GameControl::PlayerMoney() - price);
+    };
+    if (facade)
+        facade->OnShowAd("dj_mfzs", paid);
+    else
+        paid();
+}
+
+void UIControl::RewardRejected() {
+    if (DNKavoManager::instance) DNKavoManager::instance->OnShowAdPlaqueNoOppo("level_up", LevelManager::CurrentLevelNo());
+    GameControl::RewardAccepted(false);
 }
 
 void UIControl::MissRiser(Vec2 screenPos) {

@@ -83,7 +83,7 @@ public:
     engine::Color unlockedColor{1, 0.8f, 0.2f, 1};
     engine::Color notRatedColor{0.6f, 0.6f, 0.6f, 1};
     int rated = 0;
-    // Victory.
+    // Victory and failure.
     engine::Ref<engine::Text> districtNameText;
     // Skin menu (UIControlSkinMenu.cpp). `unlockedColor` above is also the background of a
     // buyable skin's button.
@@ -112,6 +112,25 @@ public:
     int SkinPrice() const;
     static int UpgradeCost(int lv, int index) { return lv * (index + 1) * 10 + 190; }
     static int UpgradeDamage(int index) { return index * 5 + 5; }
+    engine::Ref<UITransition> loseUI;
+    engine::Ref<UITransition> winRewardUI_TopProgress;
+    engine::Ref<UITransition> winRewardUI_TopActionA;
+    engine::Ref<UITransition> winRewardUI_TopActionB;
+    engine::Ref<UINumberUpdateAndAnim> totalRescuedNumber;
+    engine::Ref<UITransition> winRewardUI_LastLevelComplete;
+    engine::Ref<UITransition> winRewardUI_Restart;
+    engine::Ref<UITransition> winRewardUI_NextLevel;
+    engine::Ref<UITransition> winRewardUI_Claim;
+    engine::Ref<UITransition> winMoreCoin;
+    engine::Ref<engine::Text> winMoreCoinText;
+    engine::Ref<engine::SceneObject> moreButton;
+    engine::Ref<engine::Image> coinWeaponType;
+    engine::Ref<engine::Image> weaponType;
+    engine::Ref<engine::Text> weaponPrice;
+    engine::Ref<engine::Text> weaponGetPrice;
+    engine::Ref<engine::SceneObject> rVButton;
+    engine::Ref<UITransition> specialLevel;
+    engine::Ref<engine::SceneObject> specialLevelMoreBtn;
 
     static float ShowUIElement(UITransition* showUI);
     static float HideUIElement(UITransition* hideUI);
@@ -127,6 +146,9 @@ public:
     void OnClickSetting();
     void RatingButtons(int rating);
     void UpdateDistrictName(const std::string& districtName);
+    // The discounted skin offer's buttons.
+    void RewardAccepted();
+    void RewardRejected();
     void MissRiser(engine::Vec2 screenPos);
     void SetUpSkins();
     void OpenSkinMenu();

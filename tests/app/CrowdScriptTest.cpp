@@ -66,6 +66,8 @@ TEST(StreetScript, TheAlienStrollsWaitsAndLeftAloneShootsThePlayerSoTheLevelIsLo
                                          "wait 15.6\n"
                                          "dump " + d + "/shot.json\n"
                                          "wait 2.5\n"
+                                         "tap-widget Main/UI/Failure/Retry\n"
+                                         "wait 2.5\n"
                                          "dump " + d + "/after.json\n";
     Options o;
     o.headless = true;
@@ -101,8 +103,8 @@ TEST(StreetScript, TheAlienStrollsWaitsAndLeftAloneShootsThePlayerSoTheLevelIsLo
     EXPECT_EQ(fields(shot, "Level", "LevelControl")["aliensLeft"], 1);
 
     const json after = read("after.json");
-    ASSERT_EQ(after["scenes"].size(), 1u);
-    EXPECT_EQ(after["scenes"][0]["name"], "level-01") << "a lost level plays again";
+    ASSERT_EQ(after["scenes"].size(), 2u);  // the main scene and the level
+    EXPECT_EQ(after["scenes"][1]["name"], "level-01") << "a lost level plays again";
     EXPECT_EQ(fields(after, alien, "Character")["isAttacking"], false);
     EXPECT_FALSE(after["prefs"].contains("Money"));
 }

@@ -23,6 +23,7 @@
 #include "engine/ui/UIRect.h"
 #include "game/GameControl.h"
 #include "game/LevelControl.h"
+#include "game/LevelManager.h"
 #include "game/UIControl.h"
 #include "tests/support/TempDir.h"
 #include "tools/ChangeTool.h"
@@ -120,8 +121,10 @@ TEST_P(Layout, TheStartScreenTheHintAndBothToolArrangementsStayInSightAndApart) 
     LogCapture log;
     const std::string file = std::string(std::get<1>(GetParam())) + ".json";
     const fs::path scene = fs::path(ZELK_SOURCE_DIR) / "content/scenes" / file;
-    world().extension<SceneManager>().load_file(scene);
-    seconds(1.5f);
+    world().extension<SceneManager>().load_build_list();
+    ASSERT_TRUE(play_level_alone(world(), scene));
+    seconds(1.6f);
+    LevelManager::standaloneScene.clear();
     ASSERT_TRUE(UIControl::inst);
 
     const ScreenRect title = widget("Main/UI/Level Start/Title");

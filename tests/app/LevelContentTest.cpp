@@ -13,6 +13,7 @@
 #include "engine/services/Log.h"
 #include "engine/services/SafeFile.h"
 #include "tests/support/JsonRead.h"
+#include "game/SaveFile.h"
 #include "tests/support/TempDir.h"
 
 namespace zelk {
@@ -197,7 +198,10 @@ TEST(FirstLevel, ZappingTheAlienWinsAndZappingACitizenLoses) {
                                              "wait 1.2\n"
                                              "dump " + d + "/decided.json\n"
                                              "wait 2\n"
-                                             "dump " + d + "/after.json\n";
+                                             "dump " + d + "/after.json\n"
+                                             "tap-widget " + std::string(c.wins ? "Main/UI/Next Level/Claim" : "Main/UI/Failure/Retry") + "\n"
+                                             "wait 3\n"
+                                             "dump " + d + "/replayed.json\n";
         ASSERT_EQ(play(dir, "scenes/level-01.json"), 0) << c.target;
         auto read = [&](const char* name) { return json::parse(engine::read_file(dir / name).value_or("{}")); };
 
@@ -214,12 +218,109 @@ TEST(FirstLevel, ZappingTheAlienWinsAndZappingACitizenLoses) {
         EXPECT_EQ(fields(decided, "Main", "GameControl")["gameMode"], "Waiting") << c.target;
         EXPECT_EQ(fields(decided, "Level", "LevelControl")["aliensLeft"], c.wins ? 0 : 1) << c.target;
 
+        // The outcome's panel waits for its button; the coins wait for the coin panel's.
         const json after = read("after.json");
-        ASSERT_EQ(after["scenes"].size(), 1u) << c.target;
-        EXPECT_EQ(after["scenes"][0]["name"], c.wins ? "level-02" : "level-01") << c.target;
-        const json& prefs = after["prefs"];
+        EXPECT_EQ(active(after, "Main/UI/More Coins"), c.wins) << c.target;
+        EXPECT_EQ(active(after, "Main/UI/Failure"), !c.wins) << c.target;
+        EXPECT_FALSE(after["prefs"].contains("Money")) << c.target;
+
+        // A level played on its own is played again after either outcome.
+        const json replayed = read("replayed.json");
+        ASSERT_EQ(replayed["scenes"].size(), 2u) << c.target;
+        EXPECT_EQ(replayed["scenes"][0]["name"], "main") << c.target;
+        EXPECT_EQ(replayed["scenes"][1]["name"], "level-01") << c.target;
+        EXPECT_TRUE(active(replayed, "Main/UI/Level Start")) << c.target;
+        EXPECT_FALSE(active(replayed, "Main/UI/More Coins") || active(replayed, "Main/UI/Failure")) << c.target;
+        const json& prefs = replayed["prefs"];
         EXPECT_EQ(prefs.contains("Money") ? prefs["Money"] : json(), c.wins ? json(20) : json()) << c.target;
     }
+}
+
+// The in-game restart plays the level again from its start screen wherever it is pressed: during
+// play, and in the second between a decisive zap and the outcome it leads to.
+TEST(FirstLevel, TheRestartButtonPlaysTheLevelAgainFromAnyPointOfPlay) {
+    struct Case {
+        const char* target;  // zapped before the restart; none: pressed during play
+    } cases[] = {{nullptr}, {"Crowd/Alien 1/Outside/Hit Volume"}, {"Crowd/Citizen 3/Outside/Hit Volume"}};
+    for (const Case& c : cases) {
+        const std::string what = c.target ? c.target : "during play";
+        TempDir dir;
+        engine::LogCapture log;
+        const std::string d = dir.path().string();
+        std::ofstream script(dir / "script.txt");
+        script << kStartAndWalkIn;
+        if (c.target)
+            script << "drag 300 1000 600 1100 1.0\ntap-object " << kChanger << "\nwait 0.8\ntap-object " << c.target
+                   << "\nwait 0.5\n";
+        script << "tap-widget Main/UI/In Game/Restart\nwait 3\ndump " << d << "/restarted.json\nwait 3\ndump " << d
+               << "/later.json\n";
+        script.close();
+        ASSERT_EQ(play(dir, "scenes/level-01.json"), 0) << what;
+        EXPECT_FALSE(log.contains(engine::LogLevel::Error, "no widget")) << what;
+        for (const char* name : {"restarted.json", "later.json"}) {
+            const json dump = json::parse(engine::read_file(dir / name).value_or("{}"));
+            ASSERT_EQ(dump["scenes"].size(), 2u) << what;
+            EXPECT_EQ(dump["scenes"][1]["name"], "level-01") << what;
+            EXPECT_TRUE(active(dump, "Main/UI/Level Start")) << what << " " << name;
+            EXPECT_FALSE(active(dump, "Main/UI/In Game")) << what << " " << name;
+            EXPECT_FALSE(active(dump, "Main/UI/More Coins") || active(dump, "Main/UI/Failure")) << what << " " << name;
+            EXPECT_EQ(fields(dump, "Main", "GameControl")["gameMode"], "Waiting") << what << " " << name;
+            EXPECT_FALSE(dump["prefs"].contains("Money")) << what;
+        }
+    }
+}
+
+// Progress survives a restart: a launch goes on from the save a victory wrote, with every saved
+// member as the earlier run left it.
+TEST(Game, ASavedStateIsReadBackAtTheNextLaunchAsTheLastRunLeftIt) {
+    TempDir dir;
+    engine::LogCapture log;
+    const std::string d = dir.path().string();
+    std::filesystem::create_directories(dir / "data");
+    SaveFile save;
+    save.versionOnSave = "0.1.0";
+    save.lastFunnelNo = 1;
+    save.highestLevel = save.totalLevelsLoaded = 2;  // funnel 1's third level: level-01
+    save.totalScore = 500;
+    save.totalRescued = 7;
+    save.alienSkinsUnlocked = {true, true, true};
+    save.alienSkinsClaimed = {true, true, false};
+    save.chosenAlienSkin = 1;
+    save.gunSkinsUnlocked = {true, true, false, false};
+    save.gunSkinsClaimed = {true, true, false, false};
+    save.chosenGunSkin = 1;
+    save.nextReward = 2;
+    save.progressToNextReward = 4;
+    save.alreadyRated = true;
+    ASSERT_TRUE(engine::write_file_atomically(dir / "data/Zelk.sav", encode_save(save)));
+    auto launch = [&](const std::string& script) {
+        std::ofstream(dir / "script.txt") << script;
+        Options o;
+        o.headless = true;
+        o.data_dir = dir / "data";
+        o.content = std::filesystem::path(ZELK_SOURCE_DIR) / "content";
+        o.script = dir / "script.txt";
+        o.quit_after_script = true;
+        const int status = run(o);
+        engine::App::reset_for_tests();
+        engine::Assets::set_root("content");
+        return status;
+    };
+    ASSERT_EQ(launch("wait 4\ntap-widget Main/UI/Level Start/Start\nwait 4.5\ndrag 300 1000 600 1100 1.0\n"
+                     "tap-object " + std::string(kChanger) + "\nwait 0.8\ntap-object Crowd/Alien 1/Outside/Hit Volume\n"
+                     "wait 4\ntap-widget Main/UI/Next Level/Claim\nwait 3\ndump " + d + "/before.json\n"),
+              0);
+    ASSERT_EQ(launch("wait 4\ndump " + d + "/after.json\n"), 0);
+    const json before = json::parse(engine::read_file(dir / "before.json").value_or("{}"));
+    const json after = json::parse(engine::read_file(dir / "after.json").value_or("{}"));
+    EXPECT_EQ(fields(before, "Main", "LevelManager")["totalLevelsCompleted"], 3) << "the victory advanced";
+    EXPECT_EQ(fields(before, "Main", "GameControl")["totalScore"], 600);
+    for (const char* member : {"totalScore", "totalRescued", "alreadyRated"})
+        EXPECT_EQ(fields(after, "Main", "GameControl")[member], fields(before, "Main", "GameControl")[member]) << member;
+    for (const char* member : {"totalLevelsCompleted", "highestLevelCompleted", "chosenFunnel", "currentLevelNo"})
+        EXPECT_EQ(fields(after, "Main", "LevelManager")[member], fields(before, "Main", "LevelManager")[member]) << member;
+    EXPECT_EQ(fields(after, "Main/SkinManager", "SkinManager"), fields(before, "Main/SkinManager", "SkinManager"));
+    EXPECT_FALSE(fields(after, "Main/SkinManager", "SkinManager").is_null());
 }
 
 }  // namespace

@@ -263,8 +263,8 @@ TEST(Run, TheDemoScriptWinsTheFirstLevel) {
     engine::App::reset_for_tests();
     engine::Assets::set_root("content");
     auto dump = nlohmann::json::parse(engine::read_file(dir / "after.json").value_or("{}"));
-    ASSERT_EQ(dump["scenes"].size(), 1u);
-    EXPECT_EQ(dump["scenes"][0]["name"], "level-02");
+    ASSERT_EQ(dump["scenes"].size(), 2u);  // the main scene and the level
+    EXPECT_EQ(dump["scenes"][1]["name"], "level-02");
     EXPECT_EQ(dump["prefs"]["Money"], 20);
 }
 

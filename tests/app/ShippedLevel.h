@@ -17,6 +17,7 @@
 #include "engine/input/Input.h"
 #include "engine/services/Log.h"
 #include "game/GameControl.h"
+#include "game/LevelManager.h"
 #include "game/UIControl.h"
 #include "tests/support/TempDir.h"
 
@@ -40,11 +41,20 @@ public:
         engine::Screen::set_size(width, height);
         input = &engine::TestInputSource::install(world());
         if (before_load) before_load();
-        world().extension<engine::SceneManager>().load_file(content() / scene);
-        frames(90);  // the characters are set up by now
+        // As `zelk --scene` plays a level: with the main scene, whose sequencer loads the level.
+        // Any other scene loads on its own, without the build list (the splash loads nothing then).
+        engine::SceneManager& scenes = world().extension<engine::SceneManager>();
+        if (scene_file_holds_level(content() / scene)) {
+            scenes.load_build_list();
+            EXPECT_TRUE(play_level_alone(world(), content() / scene));
+        } else {
+            scenes.load_file(content() / scene);
+        }
+        frames(95);  // the characters are set up by now
     }
     ~ShippedLevel() {
         engine_.reset();
+        LevelManager::standaloneScene.clear();
         engine::Services::reset();
         engine::Assets::set_root("content");
     }

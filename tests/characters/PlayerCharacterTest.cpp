@@ -313,10 +313,12 @@ protected:
     void SetUp() override {
         PlayerWalk::SetUp();
         GameControl::SetMode(GameMode::Shooting);
-        game->LevelMoney = 20;
-        GameControl::SetPlayerMoney(0);
+        level->isActionLevel = true;  // the rescue walk ends action levels
+        level->scoreThisLevel = 100;
+        game->totalScore = 0;
     }
-    bool won() const { return GameControl::currentMode() == GameMode::Waiting && GameControl::PlayerMoney() == 20; }
+    // Only the victory flow counts the level's score.
+    bool won() const { return GameControl::currentMode() == GameMode::Waiting && game->totalScore == 100; }
 };
 
 TEST_F(Rescue, WithoutRescueStopsTheLevelIsWonAfterTheUsualPause) {

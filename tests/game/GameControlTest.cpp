@@ -142,6 +142,8 @@ TEST_F(LevelRun, TheLastAlienZappedWinsOneSecondAfterTheHit) {
     EXPECT_EQ(level->aliensLeft, 0);
     EXPECT_EQ(GameControl::currentMode(), GameMode::Waiting);
     seconds(2);
+    EXPECT_EQ(GameControl::PlayerMoney(), 0) << "the coins wait for the coin panel's button";
+    game->LoadNext();
     EXPECT_EQ(GameControl::PlayerMoney(), 20);
 }
 
@@ -157,6 +159,7 @@ TEST_F(LevelRun, AWinAtTheMostCoinsKeepsTheMostCoins) {
     level->start_routine(level->GunHitCR(&hit_volume(alien)));
     EXPECT_EQ(game->LevelMoney, std::numeric_limits<int>::max()) << "the level's own coins saturate too";
     seconds(3);
+    game->LoadNext();
     EXPECT_EQ(GameControl::PlayerMoney(), std::numeric_limits<int>::max());
     EXPECT_EQ(game->totalScore, std::numeric_limits<int>::max());
 }
@@ -210,8 +213,7 @@ TEST_P(GoneAfterTheHit, TheHitIsStillDecidedByWhatWasHit) {
     seconds(1.1f);
     EXPECT_EQ(level->aliensLeft, alien ? 0 : 1);
     EXPECT_EQ(GameControl::currentMode(), GameMode::Waiting) << "the hit was dropped";
-    seconds(2);
-    EXPECT_EQ(GameControl::PlayerMoney(), alien ? 20 : 0) << "the wrong outcome";
+    EXPECT_EQ(GameControl::inst->LevelMoney, alien ? 20 : 0) << "the wrong outcome";
 }
 
 INSTANTIATE_TEST_SUITE_P(Hits, GoneAfterTheHit, ::testing::Bool(),

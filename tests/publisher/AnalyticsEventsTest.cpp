@@ -26,6 +26,7 @@ TEST_F(LevelEvents, ProgressionIdsCountFromOneAndStatisticsFromZero) {
         GameControl& game = make_game();
         LevelManager& manager = game.object().add_component<LevelManager>();
         game.levelManager = &manager;
+        manager.set_enabled(false);  // loads nothing: the level below is in place already
         manager.currentLevelNo = c.level;
         manager.sceneLoaded = true;
         make_facade();
