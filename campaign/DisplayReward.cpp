@@ -65,6 +65,21 @@ void DisplayReward::SpawnParticles(const AssetRef<Template>& particles, SceneObj
     world().destroy(*copy, kParticleLifetime);
 }
 
+void DisplayReward::awake() {
+    for (auto [stand, pieces] : {std::pair{victorySkinStand.get(), &victoryStandPieces},
+                                 std::pair{menuSkinStand.get(), &menuStandPieces}}) {
+        if (!stand) continue;
+        for (SceneObject* child : stand->children()) pieces->emplace_back(child);
+    }
+    ShowStand(true, false);
+    ShowStand(false, false);
+}
+
+void DisplayReward::ShowStand(bool victory, bool show) {
+    for (const Ref<SceneObject>& piece : victory ? victoryStandPieces : menuStandPieces)
+        if (piece) piece->set_active(show);
+}
+
 float DisplayReward::ShowReward(bool victory, Skin* showSkin) {
     if (victorySkinStand) victorySkinStand->transform().set_local_position(kVictoryStandPosition);
     if (bouncyProgressNumber) bouncyProgressNumber->transform().set_local_position(kProgressNumberPosition);
@@ -76,6 +91,7 @@ float DisplayReward::ShowReward(bool victory, Skin* showSkin) {
     SceneObject* stand = (victory ? victorySkinStand : menuSkinStand).get();
     SceneObject* model = instantiate(*showSkin->unlockTemplate, stand);
     if (!model) return 0;
+    ShowStand(victory, true);
     displayedReward = model;
     rewardScript = model->get_component<RewardModel>();
     const int progress = reward_progress();
@@ -124,7 +140,10 @@ Routine DisplayReward::ScaleDisplayedReward(Vec3 startScale, Vec3 targetScale, b
         }
         co_await NextFrame{};
     }
-    if (destroy && model && !model->destroy_pending()) world().destroy(*model);
+    if (destroy && model && !model->destroy_pending()) {
+        world().destroy(*model);
+        if (model.get() == displayedReward.get() || !displayedReward) ShowStand(victory, false);
+    }
     if (victory && number) {
         if (appearing)
             number->transform().set_local_scale(Vec3::one());

@@ -1,6 +1,8 @@
 #pragma once
 // The reward stands of a level: after a victory the next gun skin turns on its stand and fills up
 // with the unlock progress; in the skin menu the chosen gun stands on the menu stand.
+#include <vector>
+
 #include "campaign/RewardModel.h"
 #include "engine/content/Template.h"
 #include "engine/core/Routine.h"
@@ -47,7 +49,13 @@ public:
     engine::SceneObject* displayed() const { return displayedReward.get(); }
     RewardModel* reward_script() const { return rewardScript.get(); }
 
+protected:
+    void awake() override;
+
 private:
+    // A stand's own pieces (pedestal, rim) show only while a model stands on it, so an idle stand
+    // never sits in the middle of the level.
+    void ShowStand(bool victory, bool show);
     engine::Routine ScaleDisplayedReward(engine::Vec3 startScale, engine::Vec3 targetScale, bool destroy, bool appearing,
                                          bool victory);
     engine::Routine ScaleGlow(bool show, bool victory);
@@ -59,6 +67,7 @@ private:
 
     engine::Ref<engine::SceneObject> displayedReward;
     engine::Ref<RewardModel> rewardScript;
+    std::vector<engine::Ref<engine::SceneObject>> victoryStandPieces, menuStandPieces;
 };
 
 }  // namespace zelk

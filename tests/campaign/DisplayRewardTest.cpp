@@ -132,6 +132,23 @@ TEST_F(Rewards, HideScalesTheModelOutAndDestroysIt) {
     EXPECT_FALSE(display->bouncyProgressNumber->object().active_self());
 }
 
+// An idle stand would stand in the middle of the level: its pieces show only under a model.
+TEST_F(Rewards, AStandShowsItsPiecesOnlyWhileAModelStandsOnIt) {
+    engine::SceneObject& root = world().create("Other Rewards");
+    root.set_active(false);  // wakes once its stands are wired, as a loaded template does
+    DisplayReward& other = root.add_component<DisplayReward>();
+    other.victorySkinStand = &world().create("Stand", &root);
+    engine::SceneObject& pedestal = world().create("Pedestal", other.victorySkinStand.get());
+    root.set_active(true);
+    EXPECT_FALSE(pedestal.active_self());
+    other.ShowReward(true, skins->GetGunNextSkin());
+    EXPECT_TRUE(pedestal.active_self());
+    other.HideReward(true);
+    seconds(0.3f);
+    EXPECT_EQ(other.displayed(), nullptr);
+    EXPECT_FALSE(pedestal.active_self());
+}
+
 TEST_F(Rewards, ASkinWithoutADisplayModelIsReportedAndShowsNothing) {
     skins->gunSkins[1].unlockTemplate = {};
     EXPECT_FLOAT_EQ(display->ShowReward(true, skins->GetGunNextSkin()), 0);
