@@ -255,6 +255,24 @@ TEST_F(Map, OnAKillDistrictTheKingTurnsBackTipsOverAndIsGone) {
     EXPECT_FALSE(king) << "destroyed 0.48 s after falling";
 }
 
+TEST_F(Map, WithOnePathPointTheKingRantsInPlace) {
+    path(tile(1), {{2, 0, 0.5f}});
+    show(1);
+    frames(1);
+    ASSERT_NE(map->king(), nullptr);
+    EXPECT_FLOAT_EQ(map->path_length(), 0);
+    until(1.2f);
+    EXPECT_TRUE(map->king()->is_ranting());
+    EXPECT_EQ(map->king()->transform().position(), Vec3(2, 0, 0.5f));
+}
+
+TEST_F(Map, ADistrictWithoutPathPointsGetsNoKing) {
+    show(1);
+    frames(2);
+    EXPECT_EQ(map->king(), nullptr);
+    EXPECT_TRUE(tile(1).liberating());
+}
+
 class OutsideZones : public Map, public ::testing::WithParamInterface<int> {};
 
 TEST_P(OutsideZones, AHighlightOutsideTheDistrictsLeavesTheMapAlone) {
