@@ -98,14 +98,14 @@ Routine LevelControl::Register() {
     if (!GameControl::inst) co_return;
     game = GameControl::inst.get();
     LevelManager* manager = game->levelManager.get();
-    if (isActionLevel && mapControl && manager && !(mapControl->madeFrom == manager->CampaignMap())) {
+    if (isActionLevel && mapControl && manager && !(mapControl->myTemplate == manager->CampaignMap())) {
         world().destroy(mapControl->object());
         mapControl.reset();
         AssetRef<Template> map = manager->CampaignMap();
         if (map && levelPlayer) {
             SceneObject* copy = instantiate(*map, &levelPlayer->object());
             if (copy) mapControl = copy->get_component_in_children<MapControl>(true);
-            if (mapControl) mapControl->madeFrom = map;
+            if (mapControl) mapControl->myTemplate = map;
         }
         if (!mapControl) {
             Log::warning("Mapcontrol not found");
