@@ -54,26 +54,34 @@ struct Step {
     bool find, zap, arrow, outline, helper;
 };
 
-// Plays the script on the first level, then checks each dump it wrote.
-void play(const std::string& steps, const std::vector<Step>& expected) {
-    TempDir dir;
+// Plays the script on a level, then hands over the folder its dumps went to.
+int run_script(const TempDir& dir, const std::string& steps, const std::string& scene) {
     const std::string d = dir.path().string() + "/";
     std::string script = steps;
-    for (size_t at; (at = script.find("DIR/")) != std::string::npos;) script.replace(at, 4, d);
+    for (size_t at = 0; (at = script.find("DIR/", at)) != std::string::npos; at += d.size()) script.replace(at, 4, d);
     std::ofstream(dir / "script.txt") << script;
     Options o;
     o.headless = true;
     o.data_dir = dir / "data";
     o.content = test::ShippedLevel::content();
-    o.scene = *o.content / "scenes/level-01.json";
+    o.scene = *o.content / ("scenes/" + scene);
     o.script = dir / "script.txt";
     o.quit_after_script = true;
     const int status = run(o);
     engine::App::reset_for_tests();
     engine::Assets::set_root("content");
-    ASSERT_EQ(status, 0);
+    return status;
+}
+json read(const TempDir& dir, const char* name) {
+    return json::parse(engine::read_file(dir / name).value_or("{}"));
+}
+
+// Plays the script on the first level, then checks each dump it wrote.
+void play(const std::string& steps, const std::vector<Step>& expected) {
+    TempDir dir;
+    ASSERT_EQ(run_script(dir, steps, "level-01.json"), 0);
     for (const Step& s : expected) {
-        const json dump = json::parse(engine::read_file(dir / s.dump).value_or("{}"));
+        const json dump = read(dir, s.dump);
         ASSERT_TRUE(dump.contains("scenes")) << s.dump;
         EXPECT_EQ(shown(dump, kFind), s.find) << s.dump;
         EXPECT_EQ(shown(dump, kZap), s.zap) << s.dump;
@@ -112,6 +120,25 @@ TEST(TutorialRun, ZappingTheAlienUnscannedTakesTheArrowDown) {
              {"gun.json", false, false, true, false, true},
              {"zapped.json", false, false, false, false, false},
          });
+}
+
+TEST(TutorialRun, ThePlazasSwerveHandComesWithTheFirstTouchAndGoesWhenTapped) {
+    TempDir dir;
+    ASSERT_EQ(run_script(dir,
+                         std::string(kStart) + "dump DIR/before.json\n"
+                                               "tap 540 300\nwait 1.2\n"
+                                               "dump DIR/shown.json\n"
+                                               "tap-widget Swerve Tutorial/Swerve/Hand\nwait 0.8\n"
+                                               "dump DIR/tapped.json\n",
+                         "level-02.json"),
+              0);
+    const std::string hand = "Swerve Tutorial/Swerve";
+    const std::string palm = "Swerve Tutorial/Swerve/Hand/Palm";
+    EXPECT_FALSE(shown(read(dir, "before.json"), hand));
+    const json on = read(dir, "shown.json");
+    ASSERT_TRUE(shown(on, hand));
+    EXPECT_EQ((*component(on, palm, "Image"))["fields"]["color"][3].get<float>(), 1);
+    EXPECT_FALSE(shown(read(dir, "tapped.json"), hand));
 }
 
 }  // namespace
