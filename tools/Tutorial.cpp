@@ -125,12 +125,30 @@ bool TutorialHelper::TargetDealtWith() const {
     return outlinedJammer && !outlinedJammer->isJamming;
 }
 
+void TutorialHelper::HideHints() {
+    UIControl* ui = UIControl::inst.get();
+    if (!ui) {
+        ReportOnce(kNoUI, "no main interface for the tutorial hints");
+        return;
+    }
+    if (ui->findUI)
+        UIControl::HideUIElement(ui->findUI);
+    else
+        ReportOnce(kNoFindUI, "find hint panel not set");
+    if (ui->zapUI)
+        UIControl::HideUIElement(ui->zapUI);
+    else
+        ReportOnce(kNoZapUI, "zap hint panel not set");
+}
+
 void TutorialHelper::ShowArrow(bool show) {
     LevelControl* level = GameControl::CurrentLevel();
-    if (level && level->changeTool)
+    if (level && level->changeTool) {
         level->changeTool->ShowArrowPrompt(show);
-    else
+        arrowShown = show;
+    } else {
         ReportOnce(kNoChanger, "tool changer not found for the tutorial arrow");
+    }
 }
 
 void TutorialHelper::EnableOutlines(bool enable) {
@@ -164,10 +182,7 @@ void TutorialHelper::update() {
         Finish();
         return;
     }
-    if (Input::pointer_went_down() && UIControl::inst) {
-        UIControl::HideUIElement(UIControl::inst->findUI);
-        UIControl::HideUIElement(UIControl::inst->zapUI);
-    }
+    if (Input::pointer_went_down()) HideHints();
     // Dealt with comes first: a target zapped before it was ever scanned must still end the
     // tutorial, or the arrow would stay up for the rest of the level.
     if (TargetDealtWith()) {
@@ -195,6 +210,8 @@ void TutorialHelper::update() {
 
 void TutorialHelper::Finish() {
     DisplayTutorials(false, false);
+    // A target gone without being dealt with (removed from the scene) must not leave the arrow up.
+    if (arrowShown) ShowArrow(false);
     finished = true;
     world().destroy(*this);
 }

@@ -58,6 +58,7 @@ private:
     engine::Routine StartTutorial();
     bool HasTarget() const;
     bool TargetDealtWith() const;
+    void HideHints();
     void ShowArrow(bool show);
     void EnableOutlines(bool enable);
     void GrowOutlines(float target);
@@ -69,6 +70,7 @@ private:
     bool scanTutorialShown = false;
     bool zapTutorialShown = false;
     bool finished = false;
+    bool arrowShown = false;
     ScannerListeners::Id listener = 0;
     uint32_t reported = 0;
 };

@@ -121,36 +121,53 @@ TEST_F(Tutorial, FollowsFindSwapAndZapThenRemovesItself) {
     expect({false, false, false}, "dealt with");
 }
 
-TEST_F(Tutorial, TargetDealtWithBeforeItWasScannedTakesTheArrowDown) {
+// However the target goes before it was scanned, the arrow the helper put up goes with it.
+class TutorialTargetGone : public Tutorial, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TutorialTargetGone, BeforeItWasScannedTakesTheArrowDown) {
+    const bool removed = GetParam();
     build();
     Ref<TutorialHelper> h = helper;
     mode(GameMode::Shooting);
     ASSERT_TRUE(arrow->active_self());
-    jammer->isJamming = false;
+    if (removed)
+        world().destroy(jammer->object());
+    else
+        jammer->isJamming = false;
     frames(2);
     EXPECT_FALSE(h);
     EXPECT_FALSE(arrow->active_self());
     mode(GameMode::Scanning);
     EXPECT_FALSE(arrow->active_self());
 }
+INSTANTIATE_TEST_SUITE_P(Ways, TutorialTargetGone, ::testing::Values(false, true),
+                         [](const auto& p) { return p.param ? "Removed" : "StoppedJamming"; });
 
-TEST_F(Tutorial, UnsetOutlineEntriesAndAMissingChangerAreReportedOnceAndSkipped) {
+TEST_F(Tutorial, MissingPiecesAreReportedOnceAndSkipped) {
     build(false);
     helper->outlines = {Ref<Outline>(), outline};
     level->changeTool = nullptr;
+    UIControl::inst->zapUI = nullptr;
+    log.clear();  // what the bare fixture's start said
     scan_anywhere();
-    mode(GameMode::Shooting);
-    seconds(0.5f);
-    EXPECT_TRUE(outline->enabled());
-    mode(GameMode::Scanning);
-    seconds(0.5f);
-    int outlineWarnings = 0, changerWarnings = 0;
-    for (const auto& m : log.entries()) {
-        if (m.text.find("unset entry in outlines") != std::string::npos) ++outlineWarnings;
-        if (m.text.find("tool changer not found") != std::string::npos) ++changerWarnings;
+    for (int i = 0; i < 2; ++i) {
+        mode(GameMode::Shooting);
+        tap();
+        seconds(0.5f);
+        EXPECT_TRUE(outline->enabled());
+        mode(GameMode::Scanning);
+        tap();
+        seconds(0.5f);
     }
-    EXPECT_EQ(outlineWarnings, 1);
-    EXPECT_EQ(changerWarnings, 1);
+    const auto times = [&](const std::string& text) {
+        int n = 0;
+        for (const auto& m : log.entries()) n += m.text.find(text) != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(times("unset entry in outlines"), 1);
+    EXPECT_EQ(times("tool changer not found"), 1);
+    EXPECT_EQ(times("zap hint panel not set"), 1);
+    EXPECT_EQ(times("ui is null"), 0);
 }
 
 TEST_F(Tutorial, OnlyARectangleMeetingTheTargetAreaCountsAsScanning) {
