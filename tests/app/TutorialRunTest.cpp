@@ -133,11 +133,13 @@ TEST(TutorialRun, ThePlazasSwerveHandComesWithTheFirstTouchAndGoesWhenTapped) {
                          "level-02.json"),
               0);
     const std::string hand = "Swerve Tutorial/Swerve";
-    const std::string palm = "Swerve Tutorial/Swerve/Hand/Palm";
+    const std::string picture = "Swerve Tutorial/Swerve/Hand";
     EXPECT_FALSE(shown(read(dir, "before.json"), hand));
     const json on = read(dir, "shown.json");
     ASSERT_TRUE(shown(on, hand));
-    EXPECT_EQ((*component(on, palm, "Image"))["fields"]["color"][3].get<float>(), 1);
+    const json* image = component(on, picture, "Image");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ((*image)["fields"]["color"][3].get<float>(), 1);
     EXPECT_FALSE(shown(read(dir, "tapped.json"), hand));
 }
 
