@@ -26,7 +26,9 @@ void Bird::start() {
 }
 
 Routine Bird::Fly() {
-    for (target = 0;; target = (target + 1) % static_cast<int>(waypoints.size())) {
+    for (target = 0;; ++target) {
+        if (waypoints.empty()) co_return;
+        if (target >= static_cast<int>(waypoints.size())) target = 0;
         const Ref<SceneObject> node = waypoints[static_cast<size_t>(target)];
         // An unset waypoint is passed over, still costing a frame so a list of them cannot spin.
         if (!node) {

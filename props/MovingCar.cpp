@@ -74,14 +74,14 @@ Routine MovingCar::Route() {
             }
         }
         for (size_t i = 0; i < waypoints.size(); ++i) {
-            const Waypoint& w = waypoints[i];
+            const float moveDelay = waypoints[i].moveDelay;
             if (keepWheelsTurning) {
-                for (float waited = 0; waited < w.moveDelay; waited += Time::delta()) {
+                for (float waited = 0; waited < moveDelay; waited += Time::delta()) {
                     SpinWheels();
                     co_await NextFrame();
                 }
-            } else if (w.moveDelay > 0) {
-                co_await WaitSeconds{w.moveDelay};
+            } else if (moveDelay > 0) {
+                co_await WaitSeconds{moveDelay};
             }
             // The route may have been edited during the wait.
             if (i >= waypoints.size()) break;
