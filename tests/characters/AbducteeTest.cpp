@@ -1,11 +1,18 @@
 // Captives in pods and UFO beams: freed, landed, celebrating and counted once.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "characters/Abductee.h"
 #include "characters/AlienPod.h"
 #include "characters/UFOAbductor.h"
+#include "engine/assets/Assets.h"
+#include "engine/content/ContentCheck.h"
 #include "presentation/AudioManager.h"
 #include "tests/characters/CrowdFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace zelk::test {
 namespace {
@@ -177,6 +184,25 @@ TEST_F(UFOs, ATiltedUFOThatCannotClimbToTheHeightStillLeaves) {
         world().destroy(u.object());
         frames(1);
     }
+}
+
+// A pod or UFO missing its moving parts is named with its file and field by the content check.
+TEST(RescueContent, MissingPartsAreReportedByFileAndField) {
+    engine::test::TempDir dir;
+    std::filesystem::create_directories(dir / "scenes");
+    std::ofstream(dir / "build.json") << R"({"scenes": ["scenes/rescue.json"]})";
+    std::ofstream(dir / "scenes/rescue.json")
+        << R"({"objects": [{"name": "Pod", "components": [{"type": "AlienPod"}]},
+                          {"name": "UFO", "components": [{"type": "UFOAbductor"}]}]})";
+    const engine::ContentCheckResult result = engine::check_content(dir.path());
+    engine::Assets::set_root("content");
+    std::vector<std::string> texts;
+    for (const engine::ContentProblem& p : result.problems.all()) texts.push_back(p.text());
+    using ::testing::Contains;
+    using ::testing::HasSubstr;
+    EXPECT_THAT(texts, Contains(HasSubstr("scenes/rescue.json: Pod: AlienPod.door: not set")));
+    EXPECT_THAT(texts, Contains(HasSubstr("scenes/rescue.json: Pod: AlienPod.fluid: not set")));
+    EXPECT_THAT(texts, Contains(HasSubstr("scenes/rescue.json: UFO: UFOAbductor.beam: not set")));
 }
 
 }  // namespace
