@@ -4,6 +4,8 @@
 #include <memory>
 #include <mutex>
 
+#include "engine/services/NumberText.h"
+
 namespace engine {
 
 std::string_view to_string(LogLevel level) {
@@ -20,12 +22,12 @@ namespace detail {
 
 void append_floating(std::string& out, float v) {
     char buf[64];
-    out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+    out.append(buf, format_number(buf, buf + sizeof buf, v).ptr);
 }
 
 void append_floating(std::string& out, double v) {
     char buf[64];
-    out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+    out.append(buf, format_number(buf, buf + sizeof buf, v).ptr);
 }
 
 }  // namespace detail

@@ -1,6 +1,6 @@
 #include "platform/gl/Renderer.h"
 
-#include <GL/gl.h>
+#include "platform/gl/GlApi.h"
 
 #include <algorithm>
 #include <chrono>
@@ -51,7 +51,7 @@ const int kDistance = Material::property_id("_Distance");
 const int kScale = Material::property_id("_Scale");
 
 GLuint compile(GLenum kind, const char* body, std::string* error) {
-    const char* parts[] = {"#version 330 core\n", body};
+    const char* parts[] = {ZELK_GLSL_HEADER, body};
     GLuint s = glCreateShader(kind);
     glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);

@@ -1,6 +1,6 @@
 #include "platform/gl/Screenshot.h"
 
-#include <GL/gl.h>
+#include "platform/gl/GlApi.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
