@@ -120,7 +120,7 @@ void frame(void*) {
         s.first_frame = false;
         zelk::web::mark_first_frame();
     }
-    zelk::web::mark_frame(ms_between(start, stepped), ms_between(stepped, drawn));
+    zelk::web::mark_frame(ms_between(start, stepped), ms_between(stepped, drawn), world.unscaled_time());
 
     s.since_log_sync += dt;
     if (s.since_log_sync >= kLogSyncSeconds) {

@@ -11,7 +11,9 @@ namespace zelk::web {
 namespace {
 EM_JS(void, js_sync_storage, (), { if (Module.zelkStore) Module.zelkStore.sync(); });
 EM_JS(void, js_first_frame, (), { if (Module.zelkFirstFrame) Module.zelkFirstFrame(); });
-EM_JS(void, js_frame, (double step_ms, double draw_ms), { if (Module.zelkFrame) Module.zelkFrame(step_ms, draw_ms); });
+EM_JS(void, js_frame, (double step_ms, double draw_ms, double game_seconds), {
+    if (Module.zelkFrame) Module.zelkFrame(step_ms, draw_ms, game_seconds);
+});
 EM_JS(void, js_finished, (int coins_at_start, int status), {
     if (Module.zelkFinished) Module.zelkFinished(coins_at_start, status);
 });
@@ -53,7 +55,7 @@ bool open_webgl(std::string* error) {
 
 void sync_storage() { js_sync_storage(); }
 void mark_first_frame() { js_first_frame(); }
-void mark_frame(double step_ms, double draw_ms) { js_frame(step_ms, draw_ms); }
+void mark_frame(double step_ms, double draw_ms, double game_seconds) { js_frame(step_ms, draw_ms, game_seconds); }
 void mark_finished(int coins_at_start, int status) { js_finished(coins_at_start, status); }
 
 }  // namespace zelk::web

@@ -20,7 +20,7 @@ void sync_storage();
 
 // The page's marks: the first frame drawn, each frame's figures, the end of a scripted run.
 void mark_first_frame();
-void mark_frame(double step_ms, double draw_ms);
+void mark_frame(double step_ms, double draw_ms, double game_seconds);
 void mark_finished(int coins_at_start, int status);
 
 }  // namespace zelk::web
