@@ -20,6 +20,7 @@
 #include "engine/content/StateDump.h"
 #include "engine/core/Screen.h"
 #include "engine/external/Services.h"
+#include "engine/input/Input.h"
 #include "engine/input/Script.h"
 #include "engine/services/App.h"
 #include "engine/services/Log.h"
@@ -57,6 +58,9 @@ struct Session {
     double last_now = 0;
     double since_log_sync = 0;
     int coins_at_start = 0;
+    // What the page's own input did, for the page to show: presses, back keys, the last held point.
+    int presses = 0, backs = 0;
+    Vec2 last_held;
     bool first_frame = true;
     bool screenshot_taken = false;
     bool finished = false;
@@ -81,7 +85,8 @@ void finish(Session& s) {
     }
     s.engine->prefs().save();
     zelk::web::sync_storage();
-    zelk::web::mark_finished(s.coins_at_start, status);
+    zelk::web::PageInput input{s.presses, s.backs, s.last_held.x, s.last_held.y, Screen::width(), Screen::height()};
+    zelk::web::mark_finished(s.coins_at_start, status, input);
 }
 
 void frame(void*) {
@@ -101,6 +106,9 @@ void frame(void*) {
     else
         world.step(dt);
     const auto stepped = Clock::now();
+    if (Input::pointer_went_down()) ++s.presses;
+    if (Input::back_went_down()) ++s.backs;
+    if (Input::pointer_held()) s.last_held = Input::pointer_position();
     s.renderer->render(world, area.width, area.height, area.x, area.y);
     const auto drawn = Clock::now();
     if (s.options.screenshot_at && !s.screenshot_taken && world.unscaled_time() + 1e-9 >= *s.options.screenshot_at) {
@@ -213,11 +221,14 @@ int main(int argc, char** argv) {
     zelk::ParsedOptions parsed = zelk::parse_options(args);
     if (!parsed.ok()) {
         std::fprintf(stderr, "zelk: %s\n", parsed.error.c_str());
+        zelk::web::mark_finished(0, 2, {});
         return 2;
     }
     if (parsed.options.help) {
         std::fputs(zelk::usage_text(), stdout);
         return 0;
     }
-    return start(parsed.options);
+    const int status = start(parsed.options);
+    if (status != 0) zelk::web::mark_finished(0, status, {});  // the page shows that it could not start
+    return status;
 }

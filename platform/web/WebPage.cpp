@@ -14,8 +14,9 @@ EM_JS(void, js_first_frame, (), { if (Module.zelkFirstFrame) Module.zelkFirstFra
 EM_JS(void, js_frame, (double step_ms, double draw_ms, double game_seconds), {
     if (Module.zelkFrame) Module.zelkFrame(step_ms, draw_ms, game_seconds);
 });
-EM_JS(void, js_finished, (int coins_at_start, int status), {
-    if (Module.zelkFinished) Module.zelkFinished(coins_at_start, status);
+EM_JS(void, js_finished, (int coins_at_start, int status, int presses, int backs, double x, double y, int w, int h), {
+    if (Module.zelkFinished)
+        Module.zelkFinished(coins_at_start, status, {presses, backs, last: [x, y], screen: [w, h]});
 });
 }  // namespace
 
@@ -56,6 +57,8 @@ bool open_webgl(std::string* error) {
 void sync_storage() { js_sync_storage(); }
 void mark_first_frame() { js_first_frame(); }
 void mark_frame(double step_ms, double draw_ms, double game_seconds) { js_frame(step_ms, draw_ms, game_seconds); }
-void mark_finished(int coins_at_start, int status) { js_finished(coins_at_start, status); }
+void mark_finished(int coins_at_start, int status, const PageInput& i) {
+    js_finished(coins_at_start, status, i.presses, i.backs, i.last_x, i.last_y, i.screen_width, i.screen_height);
+}
 
 }  // namespace zelk::web

@@ -21,6 +21,11 @@ void sync_storage();
 // The page's marks: the first frame drawn, each frame's figures, the end of a scripted run.
 void mark_first_frame();
 void mark_frame(double step_ms, double draw_ms, double game_seconds);
-void mark_finished(int coins_at_start, int status);
+struct PageInput {
+    int presses = 0, backs = 0;
+    float last_x = 0, last_y = 0;  // the last point held, in screen pixels
+    int screen_width = 0, screen_height = 0;
+};
+void mark_finished(int coins_at_start, int status, const PageInput& input);
 
 }  // namespace zelk::web

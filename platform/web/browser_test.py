@@ -198,6 +198,45 @@ def run_page(browser, url):
     return json.loads(browser.evaluate(AWAIT_OUTCOME))
 
 
+TWO_FRAMES = "new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true))))"
+AWAIT_FIRST_FRAME = """new Promise((resolve) => {
+  const check = () => document.getElementById('first-frame')?.textContent ? resolve(true) : setTimeout(check, 50);
+  check();
+})"""
+
+
+def play_by_hand(browser, base):
+    """A phone's screen (device pixel ratio 2): one finger pressed and moved, a second finger that
+    must not take over, Escape and the browser's back. The page reports what the game saw."""
+    browser.call("Emulation.setDeviceMetricsOverride", session=True, width=540, height=1000,
+                 deviceScaleFactor=2, mobile=True)
+    browser.call("Emulation.setTouchEmulationEnabled", session=True, enabled=True, maxTouchPoints=5)
+    browser.call("Page.navigate", session=True, url=base + "index.html?scene=content/scenes/level-01.json&max-seconds=4")
+    browser.wait_event("Page.loadEventFired")
+    browser.evaluate(AWAIT_FIRST_FRAME)
+    def touch(kind, *points):
+        browser.call("Input.dispatchTouchEvent", session=True, type=kind,
+                     touchPoints=[{"x": x, "y": y, "id": i} for i, x, y in points])
+        browser.evaluate(TWO_FRAMES)
+    touch("touchStart", (0, 100, 300))
+    touch("touchMove", (0, 200, 400))
+    touch("touchStart", (0, 200, 400), (1, 500, 900))  # a second finger joins
+    touch("touchMove", (0, 200, 400), (1, 50, 50))
+    touch("touchEnd", (0, 200, 400))
+    touch("touchEnd")
+    browser.call("Input.dispatchKeyEvent", session=True, type="keyDown", key="Escape", code="Escape",
+                 windowsVirtualKeyCode=27)
+    browser.call("Input.dispatchKeyEvent", session=True, type="keyUp", key="Escape", code="Escape",
+                 windowsVirtualKeyCode=27)
+    browser.evaluate(TWO_FRAMES)
+    browser.evaluate("history.back()")
+    browser.evaluate(TWO_FRAMES)
+    outcome = json.loads(browser.evaluate(AWAIT_OUTCOME))
+    browser.call("Emulation.clearDeviceMetricsOverride", session=True)
+    browser.call("Emulation.setTouchEmulationEnabled", session=True, enabled=False)
+    return outcome
+
+
 def test(folder):
     failures = []
     def check(ok, what):
@@ -217,7 +256,7 @@ def test(folder):
         check(first.get("scene") == "level-02", "level 1 is won: the next level is loaded")
         check(first.get("coinsAtStart") == 0 and first.get("coins") == 20, "the level's 20 coins are stored")
         shot = base64.b64decode(browser.evaluate(READ_FILE_BASE64 % json.dumps("/scanning.png")))
-        (folder.parent / "web-test-scanning.png").write_bytes(shot)  # kept for a look
+        (folder.resolve().parent / "web-test-scanning.png").write_bytes(shot)  # kept for a look
         why = drawn_scene(shot)
         check(why is None, "the canvas shows a drawn scene" + (f" ({why})" if why else ""))
         first_frame = float(browser.evaluate("document.getElementById('first-frame').textContent") or "nan")
@@ -229,6 +268,15 @@ def test(folder):
         print("after a reload:", json.dumps(second))
         check(second.get("coinsAtStart") == 20, "the coins are still there after a reload")
         check(second.get("coins") == 40, "the second win adds to them")
+
+        by_hand = play_by_hand(browser, base)
+        print("by hand:", json.dumps(by_hand))
+        seen = by_hand.get("input", {})
+        check(seen.get("screen") == [1080, 2000], "the canvas draws at the device's pixels (540x1000 at ratio 2)")
+        check(seen.get("presses") == 1, "one finger presses once; a second finger does not press again")
+        # CSS (200, 400) at ratio 2 is drawing pixel (400, 800) from the top: (400, 1200) from the bottom.
+        check(seen.get("last") == [400, 1200], "the finger's point reaches the game in screen pixels")
+        check(seen.get("backs") == 2, "Escape and the browser's back are the back key")
     finally:
         browser.close()
         server.shutdown()
@@ -260,7 +308,7 @@ def bench(folder):
         server.shutdown()
         shutil.rmtree(profile, ignore_errors=True)
     raw, packed = download_size(folder)
-    font = folder.parent / "web-cmake" / "ui-cjk.ttf"
+    font = folder.resolve().parent / "web-cmake" / "ui-cjk.ttf"
     b = outcome.get("bench", {})
     print("browser (headless Chromium, WebGL 2 on swiftshader), level 1 with the scanner dragged:")
     for key in ("frameMs", "stepMs", "drawMs"):
