@@ -277,6 +277,9 @@ def test(folder):
         # CSS (200, 400) at ratio 2 is drawing pixel (400, 800) from the top: (400, 1200) from the bottom.
         check(seen.get("last") == [400, 1200], "the finger's point reaches the game in screen pixels")
         check(seen.get("backs") == 2, "Escape and the browser's back are the back key")
+        sound = by_hand.get("audio", {})
+        check(sound.get("state") == "running" and sound.get("buffers", 0) > 10,
+              "the first touch starts the sound and the mixer's frames are played")
     finally:
         browser.close()
         server.shutdown()
