@@ -205,11 +205,12 @@ AWAIT_FIRST_FRAME = """new Promise((resolve) => {
 })"""
 
 
-def play_by_hand(browser, base):
-    """A phone's screen (device pixel ratio 2): one finger pressed and moved, a second finger that
-    must not take over, Escape and the browser's back. The page reports what the game saw."""
-    browser.call("Emulation.setDeviceMetricsOverride", session=True, width=540, height=1000,
-                 deviceScaleFactor=2, mobile=True)
+def play_by_hand(browser, base, width, height, ratio, to):
+    """A screen of width x height CSS pixels at a device pixel ratio: one finger pressed and moved
+    to `to`, a second finger that must not take over, Escape and the browser's back. The page
+    reports what the game saw."""
+    browser.call("Emulation.setDeviceMetricsOverride", session=True, width=width, height=height,
+                 deviceScaleFactor=ratio, mobile=True)
     browser.call("Emulation.setTouchEmulationEnabled", session=True, enabled=True, maxTouchPoints=5)
     browser.call("Page.navigate", session=True, url=base + "index.html?scene=content/scenes/level-01.json&max-seconds=4")
     browser.wait_event("Page.loadEventFired")
@@ -218,11 +219,12 @@ def play_by_hand(browser, base):
         browser.call("Input.dispatchTouchEvent", session=True, type=kind,
                      touchPoints=[{"x": x, "y": y, "id": i} for i, x, y in points])
         browser.evaluate(TWO_FRAMES)
-    touch("touchStart", (0, 100, 300))
-    touch("touchMove", (0, 200, 400))
-    touch("touchStart", (0, 200, 400), (1, 500, 900))  # a second finger joins
-    touch("touchMove", (0, 200, 400), (1, 50, 50))
-    touch("touchEnd", (0, 200, 400))
+    x, y = to
+    touch("touchStart", (0, x / 2, y / 2))
+    touch("touchMove", (0, x, y))
+    touch("touchStart", (0, x, y), (1, width - 20, height - 20))  # a second finger joins
+    touch("touchMove", (0, x, y), (1, 10, 10))
+    touch("touchEnd", (0, x, y))
     touch("touchEnd")
     browser.call("Input.dispatchKeyEvent", session=True, type="keyDown", key="Escape", code="Escape",
                  windowsVirtualKeyCode=27)
@@ -269,17 +271,22 @@ def test(folder):
         check(second.get("coinsAtStart") == 20, "the coins are still there after a reload")
         check(second.get("coins") == 40, "the second win adds to them")
 
-        by_hand = play_by_hand(browser, base)
-        print("by hand:", json.dumps(by_hand))
-        seen = by_hand.get("input", {})
-        check(seen.get("screen") == [1080, 2000], "the canvas draws at the device's pixels (540x1000 at ratio 2)")
-        check(seen.get("presses") == 1, "one finger presses once; a second finger does not press again")
-        # CSS (200, 400) at ratio 2 is drawing pixel (400, 800) from the top: (400, 1200) from the bottom.
-        check(seen.get("last") == [400, 1200], "the finger's point reaches the game in screen pixels")
-        check(seen.get("backs") == 2, "Escape and the browser's back are the back key")
-        sound = by_hand.get("audio", {})
-        check(sound.get("state") == "running" and sound.get("buffers", 0) > 10,
-              "the first touch starts the sound and the mixer's frames are played")
+        # A phone in portrait at ratio 2: CSS (200, 400) is drawing pixel (400, 800) from the top,
+        # (400, 1200) from the bottom. A landscape window letterboxes the game: 1000x540 shows a
+        # 405-pixel-wide screen from x = 297, so CSS (500, 270) is (203, 270) in it.
+        cases = [("a phone in portrait", 540, 1000, 2, (200, 400), [1080, 2000], [400, 1200]),
+                 ("a landscape window", 1000, 540, 1, (500, 270), [405, 540], [203, 270])]
+        for name, width, height, ratio, to, screen, point in cases:
+            by_hand = play_by_hand(browser, base, width, height, ratio, to)
+            print(f"by hand on {name}:", json.dumps(by_hand))
+            seen = by_hand.get("input", {})
+            check(seen.get("screen") == screen, f"{name}: the game's screen is {screen[0]}x{screen[1]} device pixels")
+            check(seen.get("presses") == 1, f"{name}: one finger presses once; a second finger does not press again")
+            check(seen.get("last") == point, f"{name}: the finger's point reaches the game in its screen's pixels")
+            check(seen.get("backs") == 2, f"{name}: Escape and the browser's back are the back key")
+            sound = by_hand.get("audio", {})
+            check(sound.get("state") == "running" and sound.get("buffers", 0) > 10,
+                  f"{name}: the first touch starts the sound and the mixer's frames are played")
     finally:
         browser.close()
         server.shutdown()
