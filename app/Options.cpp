@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/services/NumberText.h"
+
 namespace zelk {
 
 const char* usage_text() {
@@ -34,7 +36,7 @@ constexpr double kMinFrameTime = 0.0001;
 constexpr double kMaxFrameTime = 1;
 
 bool number(const std::string& text, double& out) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    auto [end, ec] = engine::parse_number(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
 }
 bool whole(const std::string& text, uint64_t& out) {

@@ -1,7 +1,6 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/SoundRecipe.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +10,7 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/reflect/Registration.h"
+#include "engine/math/BitCast.h"
 #include "engine/services/Log.h"
 #include "engine/services/SafeFile.h"
 
@@ -108,7 +108,7 @@ std::optional<Format> read_format(const unsigned char* body, uint32_t size, std:
 
 float decode_sample(const unsigned char* p, const Format& f) {
     if (f.encoding == kFormatFloat) {
-        const float v = std::bit_cast<float>(u32(p));
+        const float v = engine::bit_cast<float>(u32(p));
         return std::isfinite(v) ? v : 0.0f;
     }
     if (f.bits == 8) return static_cast<float>(static_cast<int>(p[0]) - 128) / 128.0f;

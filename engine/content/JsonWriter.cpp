@@ -1,5 +1,7 @@
 #include "engine/content/JsonWriter.h"
 
+#include "engine/services/NumberText.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -129,7 +131,7 @@ JsonWriter& JsonWriter::value(double d) {
     if (std::isinf(d)) return value(std::string_view(d > 0 ? "inf" : "-inf"));
     before_value();
     char buf[32];
-    out_.append(buf, std::to_chars(buf, buf + sizeof buf, d).ptr);
+    out_.append(buf, format_number(buf, buf + sizeof buf, d).ptr);
     return *this;
 }
 
@@ -137,7 +139,7 @@ JsonWriter& JsonWriter::value(float f) {
     if (!std::isfinite(f)) return value(static_cast<double>(f));
     before_value();
     char buf[32];
-    out_.append(buf, std::to_chars(buf, buf + sizeof buf, f).ptr);  // shortest text that reads back as f
+    out_.append(buf, format_number(buf, buf + sizeof buf, f).ptr);  // shortest text that reads back as f
     return *this;
 }
 

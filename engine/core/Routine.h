@@ -11,7 +11,7 @@
 // once either is destroyed, once its owner's object is inactive, or once it has been stopped.
 // Awaitables must be awaited directly (`co_await WaitSeconds(1)`); coroutine lambdas must not
 // capture anything, since the closure may be gone before the routine resumes.
-#include <coroutine>
+#include "engine/core/Coroutine.h"
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -34,7 +34,7 @@ struct RoutineHandle {
     // co_await handle: resumes in the frame the routine ends (or the next routine phase if stopped).
     bool await_ready() const { return !running(); }
     template <class P>
-    bool await_suspend(std::coroutine_handle<P> h);
+    bool await_suspend(co::coroutine_handle<P> h);
     void await_resume() const noexcept {}
 };
 
@@ -51,9 +51,9 @@ public:
                 self_generation = self.handle_generation();
             }
         }
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        Routine get_return_object() { return Routine(co::coroutine_handle<promise_type>::from_promise(*this)); }
+        co::suspend_always initial_suspend() noexcept { return {}; }
+        co::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() noexcept;
 
@@ -61,7 +61,7 @@ public:
         uint32_t self_generation = 0;
         uint32_t id = 0;  // slot in the routine table once started
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = co::coroutine_handle<promise_type>;
 
     Routine() = default;
     Routine(Routine&& o) noexcept : h_(std::exchange(o.h_, {})) {}
@@ -99,7 +99,7 @@ bool wait_routine(uint32_t routine, RoutineHandle target);
 }  // namespace detail
 
 template <class P>
-bool RoutineHandle::await_suspend(std::coroutine_handle<P> h) {
+bool RoutineHandle::await_suspend(co::coroutine_handle<P> h) {
     return detail::wait_routine(h.promise().id, *this);
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/services/App.h"
 #include "engine/services/Log.h"
+#include "engine/services/NumberText.h"
 #include "engine/services/SafeFile.h"
 
 namespace engine {
@@ -69,7 +70,7 @@ std::vector<std::string_view> split(std::string_view s) {
 // Whole token, finite.
 std::optional<float> parse_float(std::string_view token) {
     float v = 0;
-    auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), v);
+    auto [end, ec] = parse_number(token.data(), token.data() + token.size(), v);
     if (ec != std::errc() || end != token.data() + token.size() || !std::isfinite(v)) return std::nullopt;
     return v;
 }
@@ -349,7 +350,7 @@ bool ScriptPlayer::step(const InputScriptAction& a, std::vector<InputEvent>& eve
 namespace {
 void append_number(std::string& out, float v) {
     char buf[32];
-    auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;  // shortest text that reads back exactly
+    auto end = format_number(buf, buf + sizeof buf, v).ptr;  // shortest text that reads back exactly
     out.append(buf, end);
 }
 }  // namespace

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "engine/core/SceneObject.h"
+#include "engine/services/NumberText.h"
 
 namespace engine {
 
@@ -87,7 +88,7 @@ bool parse_action_argument(ActionArg kind, std::string_view text, int* i, float*
             return ec == std::errc() && end == last && !text.empty();
         }
         case ActionArg::Float: {
-            auto [end, ec] = std::from_chars(first, last, *f);
+            auto [end, ec] = parse_number(first, last, *f);
             return ec == std::errc() && end == last && !text.empty() && std::isfinite(*f);
         }
     }

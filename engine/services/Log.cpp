@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "engine/core/ListenerList.h"
+#include "engine/services/NumberText.h"
 
 namespace engine {
 
@@ -23,12 +24,12 @@ namespace detail {
 
 void append_floating(std::string& out, float v) {
     char buf[64];
-    out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+    out.append(buf, format_number(buf, buf + sizeof buf, v).ptr);
 }
 
 void append_floating(std::string& out, double v) {
     char buf[64];
-    out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+    out.append(buf, format_number(buf, buf + sizeof buf, v).ptr);
 }
 
 }  // namespace detail

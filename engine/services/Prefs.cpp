@@ -12,7 +12,6 @@
 // bad JSON, other members, wrong types, another format number, an int out of range — is damaged.
 #include "engine/services/Prefs.h"
 
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -20,8 +19,10 @@
 #include <optional>
 #include <nlohmann/json.hpp>
 
+#include "engine/math/BitCast.h"
 #include "engine/services/JsonParse.h"
 #include "engine/services/Log.h"
+#include "engine/services/NumberText.h"
 #include "engine/services/SafeFile.h"
 
 namespace engine {
@@ -102,9 +103,9 @@ json float_to_json(float f) {
     if (std::isinf(f)) return f > 0 ? "inf" : "-inf";
     // Prefer the short decimal ("0.1", not 0.10000000149011612) when it reads back exactly.
     char buf[64];
-    const char* end = std::to_chars(buf, buf + sizeof buf, f).ptr;
+    const char* end = format_number(buf, buf + sizeof buf, f).ptr;
     double shortest = 0;
-    std::from_chars(buf, end, shortest);
+    parse_number(buf, end, shortest);
     if (static_cast<float>(shortest) == f && std::signbit(shortest) == std::signbit(f)) return shortest;
     return static_cast<double>(f);
 }
@@ -131,7 +132,7 @@ std::optional<float> float_from_json(const json& j) {
 bool same_value(const Value& a, const Value& b) {
     const float* fa = std::get_if<float>(&a);
     const float* fb = std::get_if<float>(&b);
-    if (fa && fb) return std::bit_cast<std::uint32_t>(*fa) == std::bit_cast<std::uint32_t>(*fb);
+    if (fa && fb) return engine::bit_cast<std::uint32_t>(*fa) == engine::bit_cast<std::uint32_t>(*fb);
     return a == b;
 }
 

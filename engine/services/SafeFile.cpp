@@ -19,6 +19,11 @@ namespace {
 
 std::atomic<detail::WriteFaultHook> g_fault_hook{nullptr};
 std::atomic<detail::ReadFaultHook> g_read_fault_hook{nullptr};
+std::atomic<WrittenHook> g_written_hook{nullptr};
+
+void written(const fs::path& path) {
+    if (WrittenHook hook = g_written_hook.load()) hook(path);
+}
 
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
@@ -68,9 +73,12 @@ std::string utc_stamp() {
 
 // rename() that fails with EEXIST instead of replacing `to`.
 int rename_no_replace(const fs::path& from, const fs::path& to) {
+#ifndef __EMSCRIPTEN__
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return -1;
-    // File system without RENAME_NOREPLACE: check first (racy, but only with another writer).
+#endif
+    // File system without RENAME_NOREPLACE (the browser's has no such call at all): check first
+    // (racy, but only with another writer).
     std::error_code ec;
     if (fs::symlink_status(to, ec).type() != fs::file_type::not_found) {
         errno = EEXIST;
@@ -116,6 +124,7 @@ bool write_file_atomically(const fs::path& path, std::string_view bytes, std::st
     if (::close(fd) != 0) return abandon(errno, "closing", false);
     if (::rename(temp.c_str(), path.c_str()) != 0) return abandon(errno, "replacing the old file", false);
     sync_folder(folder);
+    written(path);
     return true;
 }
 
@@ -167,6 +176,7 @@ fs::path keep_aside(const fs::path& damaged, std::string* error) {
         const fs::path candidate = folder / (n == 1 ? base : base + "-" + std::to_string(n));
         if (rename_no_replace(damaged, candidate) == 0) {
             sync_folder(folder);
+            written(candidate);
             return candidate;
         }
         if (const int err = errno; err != EEXIST) {
@@ -193,6 +203,8 @@ void remove_stale_temporaries(const fs::path& target) {
     }
     for (const fs::path& p : stale) fs::remove(p, ec);
 }
+
+WrittenHook set_written_hook(WrittenHook hook) { return g_written_hook.exchange(hook); }
 
 namespace detail {
 WriteFaultHook set_write_fault_hook(WriteFaultHook hook) { return g_fault_hook.exchange(hook); }

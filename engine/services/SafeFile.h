@@ -24,6 +24,11 @@ std::filesystem::path keep_aside(const std::filesystem::path& damaged, std::stri
 // Deletes `<name>.tmp-*` files beside `target`, left by a write that was cut short.
 void remove_stale_temporaries(const std::filesystem::path& target);
 
+// Called once each write_file_atomically or keep_aside has put a file in place, with its path. The
+// browser build copies its stored folder out to IndexedDB then. nullptr (the default) means none.
+using WrittenHook = void (*)(const std::filesystem::path& path);
+WrittenHook set_written_hook(WrittenHook hook);  // returns the previous hook
+
 namespace detail {
 // Test seam: called once per write with the temporary's descriptor, after every byte is written and
 // synced, just before close and rename. A test hook may kill the process (to prove the old file

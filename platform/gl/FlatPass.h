@@ -3,7 +3,7 @@
 // interface's pictures and texts. Triangles queue up while texture and scanner state agree
 // (untextured ones take any texture), then go as one call: the same triangles in the same order,
 // so the same blending.
-#include <GL/gl.h>
+#include "platform/gl/GlApi.h"
 
 #include <vector>
 

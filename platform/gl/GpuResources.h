@@ -3,7 +3,7 @@
 // their asset is gone), the white texture, and the streaming buffers of instances and flat
 // triangles. Each mesh's vertex array is laid out once, at upload, with the instance attributes
 // read from the one instance buffer.
-#include <GL/gl.h>
+#include "platform/gl/GlApi.h"
 
 #include <memory>
 #include <set>

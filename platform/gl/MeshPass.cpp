@@ -1,7 +1,7 @@
 #include "platform/gl/MeshPass.h"
 
 #include <algorithm>
-#include <bit>
+
 #include <cmath>
 #include <type_traits>
 
@@ -13,6 +13,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Outline.h"
+#include "engine/math/BitCast.h"
 #include "engine/render/FillMaterial.h"
 
 namespace zelk::gl {
@@ -27,7 +28,7 @@ const int kFillTop = Material::property_id(fill_material::kFillTop);
 const int kFillProgress = Material::property_id(fill_material::kFillProgress);
 
 uint64_t mix(uint64_t h, uint64_t v) { return (h ^ v) * 0x100000001b3ull; }
-uint64_t mix(uint64_t h, float v) { return mix(h, static_cast<uint64_t>(std::bit_cast<uint32_t>(v))); }
+uint64_t mix(uint64_t h, float v) { return mix(h, static_cast<uint64_t>(engine::bit_cast<uint32_t>(v))); }
 
 // The version of `mesh` to draw at `pixels` across: the mesh itself or one of its coarser ones.
 const std::shared_ptr<const Mesh>* level_for(const std::shared_ptr<const Mesh>& mesh, float pixels) {

@@ -4,7 +4,7 @@
 // their size on screen needs, and every opaque surface gathered by mesh, texture and scanner state
 // into one instanced draw. Blended surfaces draw one by one in list order; outlines after the
 // opaque surfaces, one set of batches per outline.
-#include <GL/gl.h>
+#include "platform/gl/GlApi.h"
 
 #include <array>
 #include <cstdint>

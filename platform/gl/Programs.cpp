@@ -7,7 +7,7 @@ namespace zelk::gl {
 namespace {
 
 GLuint compile(GLenum kind, const char* body, std::string* error) {
-    const char* parts[] = {"#version 330 core\n", body};
+    const char* parts[] = {ZELK_GLSL_HEADER, body};
     GLuint s = glCreateShader(kind);
     glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);

@@ -1,6 +1,6 @@
 #pragma once
 // The renderer's two shader programs, built once per context, and where their uniforms sit.
-#include <GL/gl.h>
+#include "platform/gl/GlApi.h"
 
 #include <string>
 

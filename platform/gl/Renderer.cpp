@@ -1,6 +1,6 @@
 #include "platform/gl/Renderer.h"
 
-#include <GL/gl.h>
+#include "platform/gl/GlApi.h"
 
 #include <algorithm>
 #include <chrono>

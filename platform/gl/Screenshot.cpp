@@ -1,6 +1,6 @@
 #include "platform/gl/Screenshot.h"
 
-#include <GL/gl.h>
+#include "platform/gl/GlApi.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC

@@ -309,5 +309,29 @@ TEST(KeepAside, MissingFileGivesEmptyPathAndAMessage) {
     EXPECT_THAT(error, HasSubstr("absent"));
 }
 
+// The browser build copies its stored folder out when this hook fires: exactly once for each file
+// put in place, with its path, and never for a write that failed.
+std::vector<fs::path> g_written;
+struct WrittenHookReset {
+    WrittenHookReset() {
+        g_written.clear();
+        set_written_hook([](const fs::path& p) { g_written.push_back(p); });
+    }
+    ~WrittenHookReset() { set_written_hook(nullptr); }
+};
+
+TEST(WrittenHook, FiresOncePerFilePutInPlaceAndNotForAFailedWrite) {
+    TempDir dir;
+    WrittenHookReset hook;
+    put(dir / "prefs.json", kOld);
+    put(dir / "prefs.json", kNew);
+    const fs::path aside = keep_aside(dir / "prefs.json");
+    ASSERT_FALSE(aside.empty());
+    put(dir / "blocker", kOld);
+    EXPECT_FALSE(write_file_atomically(dir / "blocker" / "save.bin", kNew)) << "a file stands where a folder must";
+    EXPECT_EQ(keep_aside(dir / "absent"), fs::path());
+    EXPECT_THAT(g_written, ElementsAre(dir / "prefs.json", dir / "prefs.json", aside, dir / "blocker"));
+}
+
 }  // namespace
 }  // namespace engine::test
