@@ -112,6 +112,15 @@ std::string PlatformUtil::GetGameParamValue(std::string_view key, std::string_vi
     return value;
 }
 
+void HongbaoCtrl::Reset() {
+    isEnable = false;
+    PlatformUtil::Reset();
+    HongbaoData::Forget();
+    HongBaoTimeData::Forget();
+    HongbaoUIs::onHongbaoUIShow = {};
+    HongbaoUIs::onHongbaoUIHide = {};
+}
+
 void PlatformUtil::Reset() {
     IsGameParamsGot = false;
     GameConfigs.clear();

@@ -17,6 +17,8 @@ struct HongbaoCtrl {
     static void CheckShowHongbao(Action handlerBack = {});
     static void ShowHongbaoWin(Action handlerBack);
     static void ShowTixianWin(Action handlerBack);
+    // Forgets the decision, the parameter cache and the cached records (a new session, a reset).
+    static void Reset();
 };
 
 // The cache of remote game parameters.
