@@ -117,7 +117,9 @@ void SettingPanel::reflect(engine::Fields<SettingPanel>& f) {
         .field("VariOff", &SettingPanel::VariOff)
         .field("skinMenu", &SettingPanel::skinMenu)
         .action("OnClickSound", &SettingPanel::OnClickSound)
-        .action("OnClickV", &SettingPanel::OnClickV);
+        .action("OnClickV", &SettingPanel::OnClickV)
+        .action("OnClickClose", &SettingPanel::OnClickClose)
+        .action("OnClickCloseFeedback", &SettingPanel::OnClickCloseFeedback);
 }
 ZELK_REGISTER(SettingPanel)
 
@@ -153,6 +155,11 @@ void SettingPanel::OnClickSound() {
         DNKavoManager::instance->SetAudio();
     else
         AudioManager::SetMusicEnabled(on);
+}
+
+void SettingPanel::OnClickClose() { object().set_active(false); }
+void SettingPanel::OnClickCloseFeedback() {
+    if (fkPanel) fkPanel->set_active(false);
 }
 
 void SettingPanel::OnClickV() {

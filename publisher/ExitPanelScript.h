@@ -59,6 +59,8 @@ public:
 
     void OnClickSound();
     void OnClickV();
+    void OnClickClose();
+    void OnClickCloseFeedback();
 
 protected:
     void start() override;
