@@ -154,7 +154,8 @@ void DNKavoManager::OnShowMSG(std::string_view) {
 }
 
 Routine DNKavoManager::HideBannerSoon() {
-    co_await WaitSeconds{0.2f};
+    // Real time: the exit panel opens the native advertisement with the game's time stopped.
+    co_await WaitRealSeconds{0.2f};
     HideAdBanner();
 }
 
