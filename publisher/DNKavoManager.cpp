@@ -154,8 +154,7 @@ void DNKavoManager::OnShowMSG(std::string_view) {
 }
 
 Routine DNKavoManager::HideBannerSoon() {
-    // Real time: the exit panel opens the native advertisement with the game's time stopped.
-    co_await WaitRealSeconds{0.2f};
+    co_await WaitSeconds{0.2f};
     HideAdBanner();
 }
 

@@ -42,11 +42,11 @@ TEST_F(Panels, TheBackKeyClosesRedPacketsStopsTimeAndCancelBringsTheBannerBack) 
     EXPECT_TRUE(exit.active_in_hierarchy());
     EXPECT_FALSE(uis().isShowingAny());
     EXPECT_EQ(engine::Time::time_scale(), 0);
-    seconds(0.3f);  // the banner goes on real time with the game stopped
+    seconds(0.3f);  // the banner's hide waits on game time, which stands still
     EXPECT_THAT(take({"closeAd", "openAd", "openYsAd"}),
                 ElementsAre(R"(closeAd["game_in"])", R"(closeAd["game_out"])", R"(closeAd["level_up"])",
                             R"(closeAd["restart_game"])", R"(closeAd["sign_game"])", R"(closeAd["mini_video"])",
-                            R"(openYsAd["load_msg",0,0,0,0,1])", R"(closeAd["banner"])"));
+                            R"(openYsAd["load_msg",0,0,0,0,1])"));
     // The count neither opens a packet over the panel.
     seconds(62);
     EXPECT_FALSE(uis().isShowingAny());
