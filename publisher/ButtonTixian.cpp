@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/services/Log.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/UIRect.h"
 #include "publisher/HongbaoCtrl.h"
 
 namespace zelk::HongbaoStarter {
@@ -38,6 +39,20 @@ void ButtonTixian::OnClick() {
 }
 
 namespace {
+// A widget's place is its rectangle's anchored position; any other object's its local position.
+engine::Vec2 place_of(engine::SceneObject& o) {
+    if (auto* r = o.get_component<engine::UIRect>()) return r->anchoredPosition;
+    const engine::Vec3 p = o.transform().local_position();
+    return {p.x, p.y};
+}
+void place(engine::SceneObject& o, engine::Vec2 at) {
+    if (auto* r = o.get_component<engine::UIRect>()) {
+        r->anchoredPosition = at;
+        return;
+    }
+    const engine::Vec3 p = o.transform().local_position();
+    o.transform().set_local_position({at.x, at.y, p.z});
+}
 float distance(engine::Vec2 a, engine::Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 engine::Vec2 toward(engine::Vec2 from, engine::Vec2 to, float step) {
     const float d = distance(from, to);
@@ -58,9 +73,8 @@ ZELK_REGISTER(FingerClick)
 
 void FingerClick::awake() {
     if (!fingerPoint) return;
-    engine::Transform& t = fingerPoint->transform();
-    t.set_local_position({point0.x, point0.y, t.local_position().z});
-    t.set_local_scale({scale0.x, scale0.y, 0});
+    place(*fingerPoint, point0);
+    fingerPoint->transform().set_local_scale({scale0.x, scale0.y, 0});
     // A stroke of no time would divide by zero: the finger then stays still.
     if (clickSpeed > 0) {
         deltaDist = distance(point0, point1) / clickSpeed;
@@ -71,18 +85,18 @@ void FingerClick::awake() {
 void FingerClick::update() {
     if (!fingerPoint || clickSpeed <= 0) return;
     engine::Transform& t = fingerPoint->transform();
-    const engine::Vec3 p = t.local_position(), s = t.local_scale();
+    const engine::Vec3 s = t.local_scale();
     const engine::Vec2 point = dirClick ? point1 : point0, scale = dirClick ? scale1 : scale0;
     const float dt = engine::Time::unscaled_delta();
-    const engine::Vec2 np = toward({p.x, p.y}, point, deltaDist * dt);
+    const engine::Vec2 np = toward(place_of(*fingerPoint), point, deltaDist * dt);
     const engine::Vec2 ns = toward({s.x, s.y}, scale, deltaScale * dt);
     if (distance(np, point) < 0.00001f) {
-        t.set_local_position({point.x, point.y, p.z});
+        place(*fingerPoint, point);
         t.set_local_scale({scale.x, scale.y, s.z});
         dirClick = !dirClick;
         return;
     }
-    t.set_local_position({np.x, np.y, p.z});
+    place(*fingerPoint, np);
     t.set_local_scale({ns.x, ns.y, s.z});
 }
 

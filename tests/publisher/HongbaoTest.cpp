@@ -9,6 +9,11 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/FadeGroup.h"
 #include "publisher/HongBaoProgress.h"
+#include "engine/assets/Assets.h"
+#include "engine/content/Template.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UIRect.h"
+#include "publisher/ButtonTixian.h"
 #include "publisher/HongbaoFloatTips.h"
 #include "tests/publisher/HongbaoFixture.h"
 
@@ -263,6 +268,50 @@ TEST_F(Hongbao, ANewDayOrAClockSetBackResetsTheCount) {
 TEST(HongbaoProgress, OnlineTimeText) {
     for (auto [s, text] : {std::pair{0, "0分0秒"}, {3599, "59分59秒"}, {3600, "1时0分0秒"}, {3725, "1时2分5秒"}, {-4, "0分0秒"}})
         EXPECT_EQ(OnlineTimeText(s), text) << s;
+}
+
+}  // namespace
+}  // namespace zelk::test
+
+namespace zelk::test {
+namespace {
+
+using namespace HongbaoStarter;
+
+TEST_F(Hongbao, TheFingerStrokesInRealTimeAndAZeroStrokeHoldsIt) {
+    for (float speed : {0.5f, 0.0f}) {
+        SCOPED_TRACE(speed);
+        engine::SceneObject& o = world().create("Finger");
+        engine::UIRect& rect = o.add_component<engine::UIRect>();
+        o.set_active(false);
+        FingerClick& f = o.add_component<FingerClick>();
+        f.fingerPoint = &o;
+        f.point0 = {0, 0}, f.point1 = {30, 40}, f.scale1 = {0.5f, 0.5f}, f.clickSpeed = speed;
+        o.set_active(true);
+        engine::Time::set_time_scale(0);
+        seconds(0.25f);
+        EXPECT_NEAR(rect.anchoredPosition.x, speed > 0 ? 15 : 0, 0.6f);
+        seconds(0.25f);
+        EXPECT_NEAR(rect.anchoredPosition.y, speed > 0 ? 40 : 0, 0.01f);
+        seconds(0.5f);  // back again
+        EXPECT_NEAR(rect.anchoredPosition.y, 0, 0.01f);
+        engine::Time::set_time_scale(1);
+        world().destroy(o);
+    }
+}
+
+TEST_F(Hongbao, TheWithdrawalButtonShowsOnlyWhileEnabled) {
+    engine::AssetRef<engine::Template> t = engine::Assets::load<engine::Template>("hongbao/button-tixian");
+    ASSERT_TRUE(t);
+    engine::SceneObject& b = *engine::instantiate(*t);
+    frames(2);
+    EXPECT_EQ(b.transform().local_scale().x, 0);
+    enable();
+    uis().HideAll();
+    frames();
+    EXPECT_EQ(b.transform().local_scale().x, 1);
+    b.get_component<engine::Button>()->click();
+    EXPECT_TRUE(uis().isShowing<TixianWin>());
 }
 
 }  // namespace
