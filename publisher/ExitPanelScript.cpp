@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/external/Haptics.h"
 #include "engine/external/Services.h"
+#include "engine/input/Input.h"
 #include "engine/services/App.h"
 #include "engine/Engine.h"
 #include "engine/services/Prefs.h"
@@ -74,7 +75,8 @@ void ExitPanelScript::awake() {
     }
     if (DNKavoManager::instance) DNKavoManager::instance->ExitPanel = self;
     woken = true;
-    object().set_active(false);  // woken only to register; the back key shows it
+    // Woken only to register, unless this is the back key showing a panel authored inactive.
+    if (!engine::Input::back_went_down()) object().set_active(false);
 }
 
 void ExitPanelScript::on_enable() {

@@ -59,6 +59,24 @@ TEST_F(Panels, TheBackKeyClosesRedPacketsStopsTimeAndCancelBringsTheBannerBack) 
     EXPECT_THAT(take({"closeAd", "openAd"}), ElementsAre(R"(openAd["banner"])", R"(closeAd["load_msg"])"));
 }
 
+TEST_F(Panels, APanelAuthoredInactiveOpensOnTheFirstBackKey) {
+    DNKavoManager& facade = make_facade();
+    engine::SceneObject& holder = world().create("Holder");
+    holder.set_active(false);
+    engine::SceneObject& exit = *engine::instantiate(*engine::Assets::load<engine::Template>("publisher/exit-panel"), &holder);
+    exit.set_parent(nullptr);
+    exit.set_active(false);
+    facade.ExitPanel = &exit;
+    frames();
+    input->back();
+    frames();
+    EXPECT_TRUE(exit.active_in_hierarchy());
+    EXPECT_EQ(engine::Time::time_scale(), 0);
+    button(exit, "Box/Close").click();
+    EXPECT_FALSE(exit.active_self());
+    EXPECT_EQ(engine::Time::time_scale(), 1);
+}
+
 TEST_F(Panels, TheSettingsSwitchesAreStoredAndShownAfterARestart) {
     make_facade();
     engine::SceneObject& panel = spawn("publisher/setting-panel");
