@@ -11,7 +11,9 @@
 #include "engine/assets/Assets.h"
 #include "engine/content/SceneManager.h"
 #include "engine/content/StateDump.h"
+#include "engine/core/Time.h"
 #include "engine/core/Screen.h"
+#include "engine/external/Haptics.h"
 #include "engine/external/OfflineAnalytics.h"
 #include "engine/external/PublisherSimulator.h"
 #include "engine/external/Services.h"
@@ -29,6 +31,8 @@
 #include "game/LevelManager.h"
 #include "platform/PublisherPanels.h"
 #include "platform/gl/Glyphs.h"
+#include "publisher/HongbaoCtrl.h"
+#include "publisher/HongbaoData.h"
 #include "publisher/Kavo.h"
 #include "platform/sdl/DesktopLoop.h"
 #include "platform/sdl/SdlAudioOutput.h"
@@ -159,6 +163,16 @@ int run(const Options& o) {
     if (std::string why; !App::data_directory_writable(&why))
         Log::warning(why, "; nothing is kept this session (coins and settings, the save file, zelk.log), "
                      "the game plays on. Choose another with --data-dir or $ZELK_DATA_DIR");
+
+    // The red-packet day count reads the simulated local time when the settings give one.
+    HongbaoStarter::HongbaoCtrl::Reset();
+    if (publisher.local_time)
+        HongbaoStarter::SetLocalClock(
+            [start = *publisher.local_time] { return start + static_cast<int64_t>(Time::real_time()); });
+    else
+        HongbaoStarter::SetLocalClock({});
+    // The vibration switch holds across restarts.
+    Services::haptics().set_enabled(prefs().get_int("taptic", 1) == 1);
 
     SceneManager& scenes = world.extension<SceneManager>();
     LevelManager::standaloneLevelNo = o.level.value_or(0);

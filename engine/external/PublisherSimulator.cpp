@@ -1,6 +1,8 @@
 #include "engine/external/PublisherSimulator.h"
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 
 #include "engine/core/World.h"
@@ -169,6 +171,11 @@ public:
                 ok = text(value, key, s.lsn);
             } else if (key == "buyUserId") {
                 ok = text(value, key, s.buy_user_id);
+            } else if (key == "localTime") {
+                std::string t;
+                ok = text(value, key, t);
+                if (ok && !(s.local_time = parse_local_time(t)))
+                    ok = fail(key, "expected a local date and time \"YYYY-MM-DD HH:MM:SS\"");
             } else if (key == "switches") {
                 ok = map(value, key, s.switches);
             } else if (key == "settings") {
@@ -308,6 +315,27 @@ double PublisherSimulator::panel_seconds_left() const {
     return std::max(0.0, settings_.panel_seconds - (now() - panel_->opened_at));
 }
 
+namespace {
+// The player's ids stay out of the event log: only whether one was given.
+detail::EventArgs recorded(std::string_view method, const BridgeValue& result) {
+    if (method == "getLsn" || method == "getBuyUserId")
+        return result.text_or().empty() ? "" : "(withheld)";
+    return to_json(result);
+}
+
+}  // namespace
+
+std::optional<int64_t> parse_local_time(std::string_view text) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+    char tail = 0;
+    const std::string t(text);
+    if (std::sscanf(t.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &sec, &tail) != 6) return std::nullopt;
+    using namespace std::chrono;
+    const year_month_day ymd{year(y), month(static_cast<unsigned>(mo)), day(static_cast<unsigned>(d))};
+    if (y < 1 || !ymd.ok() || h < 0 || h > 23 || mi < 0 || mi > 59 || sec < 0 || sec > 59) return std::nullopt;
+    return static_cast<int64_t>(sys_days(ymd).time_since_epoch().count()) * 86400 + h * 3600 + mi * 60 + sec;
+}
+
 BridgeValue PublisherSimulator::invoke(std::string_view method, const BridgeArgs& args) {
     detail::EventArgs arguments = detail::EventArgs::array();
     for (const BridgeArg& a : args) arguments.push_back(to_json(a));
@@ -321,11 +349,11 @@ BridgeValue PublisherSimulator::invoke(std::string_view method, const BridgeArgs
         } catch (...) {
             Log::exception("scripted answer for bridge method ", method, " threw");
         }
-        detail::record_event(*log_, "bridge", method, {{"arguments", arguments}, {"answer", to_json(result)}});
+        detail::record_event(*log_, "bridge", method, {{"arguments", arguments}, {"answer", recorded(method, result)}});
         return result;
     }
     result = simulate(method, args);
-    detail::record_event(*log_, "bridge", method, {{"arguments", arguments}, {"answer", to_json(result)}});
+    detail::record_event(*log_, "bridge", method, {{"arguments", arguments}, {"answer", recorded(method, result)}});
     return result;
 }
 

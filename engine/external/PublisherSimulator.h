@@ -7,6 +7,7 @@
 //
 // Settings file, every key optional:
 //   {"channel": "opposd", "appid": "10001", "lsn": "A1B2", "buyUserId": "default",
+//    "localTime": "2026-12-24 23:59:00",
 //    "switches": {"vlogo": "0"}, "settings": {"Email": "help@example.com"},
 //    "config": {"values": {"hbsh": "1"}, "answer": "0", "delay": 1},
 //    "exitDialog": false, "panelSeconds": 5,
@@ -48,6 +49,9 @@ struct PublisherSettings {
     std::string appid;
     std::string lsn;
     std::string buy_user_id = "default";
+    // The device's local date and time when the session starts (local seconds since 1970), so a
+    // day change can be scripted; none: the system clock.
+    std::optional<int64_t> local_time;
     BridgeMap switches;
     BridgeMap settings;
     BridgeMap config_values;
@@ -61,6 +65,9 @@ struct PublisherSettings {
     const Position& position(std::string_view name) const;
     std::string kind_of(std::string_view name) const;
 };
+
+// "YYYY-MM-DD HH:MM:SS" as local seconds since 1970-01-01 00:00; none when it does not read.
+std::optional<int64_t> parse_local_time(std::string_view text);
 
 // Settings from a file's text; none with `error` naming the field and what is wrong.
 std::optional<PublisherSettings> parse_publisher_settings(std::string_view text, std::string& error);

@@ -34,12 +34,14 @@ TEST(PublisherSettingsFile, DefaultsLetEveryAdvertisementPlay) {
 TEST(PublisherSettingsFile, ReadsEveryKey) {
     std::string error;
     auto s = parse_publisher_settings(R"({"channel": "opposd", "appid": "1", "lsn": "L", "buyUserId": "b",
+        "localTime": "2026-12-24 23:59:30",
         "switches": {"vlogo": "0"}, "settings": {"Email": "e"}, "exitDialog": true, "panelSeconds": 2.5,
         "config": {"values": {"hbsh": "1"}, "answer": "-1", "delay": "never"},
         "ads": {"default": {"ready": false, "delay": 4}, "v": {"kind": "video", "result": "failure", "delay": "1.5s",
                 "fromLevel": 3}}})", error);
     ASSERT_TRUE(s) << error;
     EXPECT_EQ(s->channel + s->appid + s->lsn + s->buy_user_id, "opposd1Lb");
+    EXPECT_EQ(s->local_time, (20811 + 1) * int64_t{86400} - 30);  // 2026-12-25 00:00 less 30 s
     EXPECT_EQ(s->switches.at("vlogo"), "0");
     EXPECT_EQ(s->settings.at("Email"), "e");
     EXPECT_TRUE(s->exit_dialog);
@@ -79,6 +81,9 @@ TEST(PublisherSettingsFile, AWrongFileNamesTheField) {
              Case{R"({"ads": {"v": {"delay": 1.5}}})", "ads.v.delay: expected a whole number of frames"},
              Case{R"({"ads": {"v": {"ready": true, "size": 2}}})", "ads.v.size: unknown key"},
              Case{R"({"panelSeconds": 1e300})", "panelSeconds: expected seconds from 0 to 600"},
+             Case{R"({"localTime": "2026-02-30 10:00:00"})", "localTime: expected a local date and time"},
+             Case{R"({"localTime": "2026-12-24"})", "localTime: expected a local date and time"},
+             Case{R"({"localTime": "2026-12-24 24:00:00"})", "localTime: expected a local date and time"},
          }) {
         std::string error;
         EXPECT_FALSE(parse_publisher_settings(c.text, error)) << c.text;
@@ -135,6 +140,16 @@ TEST_F(Simulator, AnswersQueriesFromItsSettings) {
     EXPECT_TRUE(sim().call("isAdBeOpenInLevel", {"a", 2}).bool_or());
     EXPECT_TRUE(sim().call("isAdBeOpenInLevel", {"a", "7"}).bool_or());
     EXPECT_TRUE(sim().call("getConfigValue", {"k"}).text_or("x").empty());
+}
+
+TEST_F(Simulator, ThePlayersIdsStayOutOfTheEventLog) {
+    use(R"({"lsn": "SERIAL-981", "buyUserId": "BUYER-442"})");
+    EXPECT_EQ(sim().call("getLsn").text_or(), "SERIAL-981");
+    EXPECT_EQ(sim().call("getBuyUserId").text_or(), "BUYER-442");
+    for (const auto& e : Services::events().events()) {
+        EXPECT_EQ(e.args.find("SERIAL-981"), std::string::npos) << e.args;
+        EXPECT_EQ(e.args.find("BUYER-442"), std::string::npos) << e.args;
+    }
 }
 
 TEST_F(Simulator, BannerAndNativeAdvertisementsStayUntilClosed) {
