@@ -1,5 +1,7 @@
 #include "presentation/ColorProfile.h"
 
+#include <string>
+
 #include "engine/assets/Assets.h"
 #include "engine/core/Time.h"
 #include "engine/math/Scalar.h"
@@ -23,6 +25,39 @@ void ColorProfile::reflect(Fields<ColorProfile>& f) {
 }
 ZELK_REGISTER(ColorProfile)
 
+namespace {
+
+// What a profile can get wrong that its fields alone do not show: the type, the default it names,
+// colour lists that do not match their names.
+void CheckProfile(const char* field, const AssetRef<DataAsset>& asset, std::vector<CheckProblem>& problems) {
+    if (!asset) return;
+    const ColorProfile* profile = asset->as<ColorProfile>();
+    if (!profile) {
+        problems.push_back({field, "\"" + asset.name() + "\" is not a ColorProfile"});
+        return;
+    }
+    if (!profile->defaultProfile.empty()) {
+        AssetRef<DataAsset> def = Assets::load<DataAsset>(profile->defaultProfile);
+        if (!def || !def->as<ColorProfile>())
+            problems.push_back({field, "\"" + asset.name() + "\": defaultProfile \"" + profile->defaultProfile + "\" is not a ColorProfile"});
+    }
+    for (size_t i = 0; i < profile->themedMaterials.size(); ++i) {
+        const ThemedMaterial& slot = profile->themedMaterials[i];
+        if (slot.colors.size() != slot.colorNames.size())
+            problems.push_back({field, "\"" + asset.name() + "\": themedMaterials[" + std::to_string(i) + "] has " +
+                                           std::to_string(slot.colors.size()) + " colours for " +
+                                           std::to_string(slot.colorNames.size()) + " colour names"});
+    }
+}
+
+void CheckProfiles(const ColorSwitcher& s, std::vector<CheckProblem>& problems) {
+    CheckProfile("newProfile", s.newProfile, problems);
+    CheckProfile("defaultProfile", s.defaultProfile, problems);
+    CheckProfile("currentProfile", s.currentProfile, problems);
+}
+
+}  // namespace
+
 void ColorSwitcher::reflect(Fields<ColorSwitcher>& f) {
     f.field("newProfile", &ColorSwitcher::newProfile)
         .field("defaultProfile", &ColorSwitcher::defaultProfile)
@@ -30,7 +65,8 @@ void ColorSwitcher::reflect(Fields<ColorSwitcher>& f) {
         .field("changeInEditMode", &ColorSwitcher::changeInEditMode)
         .field("changeGradually", &ColorSwitcher::changeGradually)
         .field("gradualChangeTime", &ColorSwitcher::gradualChangeTime)
-        .state("profileChanging", &ColorSwitcher::profileChanging);
+        .state("profileChanging", &ColorSwitcher::profileChanging)
+        .check(&CheckProfiles);
 }
 ZELK_REGISTER(ColorSwitcher)
 

@@ -23,6 +23,7 @@ ZELK_REGISTER(ObjectBlink)
 void ObjectBlink::on_enable() {
     timer = 0;
     started = false;
+    shown_ = false;
 }
 
 void ObjectBlink::update() {
@@ -36,8 +37,11 @@ void ObjectBlink::update() {
         objectToBlink->set_active(false);
         timer = 0;
         started = true;
-    } else if (timer >= showAt && !objectToBlink->active_self()) {
+        shown_ = false;
+    } else if (timer >= showAt && !shown_) {
+        // Once per cycle: a target that switches itself off early (a beam that is done) stays off.
         objectToBlink->set_active(true);
+        shown_ = true;
     }
 }
 

@@ -23,6 +23,7 @@ protected:
 private:
     float timer = 0;
     bool started = false;
+    bool shown_ = false;
     bool saidTarget_ = false;
 };
 

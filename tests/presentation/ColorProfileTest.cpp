@@ -6,6 +6,8 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/content/DataAsset.h"
+#include "engine/content/Problems.h"
+#include "engine/content/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Material.h"
 #include "presentation/ColorProfile.h"
@@ -147,6 +149,22 @@ TEST_F(ColorProfileTest, ZeroBlendTimeSwitchesAtOnceAndIsSaid) {
     EXPECT_EQ(colour("wall"), (Color{1, 0, 0, 1}));
     EXPECT_FALSE(s.ProfileChanging());
     EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "gradual change time is 0"));
+}
+
+TEST_F(ColorProfileTest, ContentCheckNamesABrokenProfile) {
+    std::ofstream(content_ / "data/broken.json")
+        << R"({"type": "ColorProfile", "defaultProfile": "nowhere", "themedMaterials": [
+              {"materialName": "Wall", "materials": ["wall"], "colorNames": ["_Color", "_Tint"], "colors": ["#FF0000"]}]})";
+    std::ofstream(content_ / "level.json")
+        << R"({"objects": [{"name": "Colours", "components": [{"type": "ColorSwitcher", "newProfile": "broken", "defaultProfile": "day"}]}]})";
+    engine::ContentProblems problems;
+    world().extension<engine::SceneManager>().load_file(content_ / "level.json", engine::LoadMode::Single, &problems);
+    std::string all;
+    for (const auto& p : problems.all()) all += p.text() + "\n";
+    EXPECT_NE(all.find("newProfile"), std::string::npos) << all;
+    EXPECT_NE(all.find("defaultProfile \"nowhere\" is not a ColorProfile"), std::string::npos) << all;
+    EXPECT_NE(all.find("themedMaterials[0] has 1 colours for 2 colour names"), std::string::npos) << all;
+    EXPECT_EQ(all.find("\"day\""), std::string::npos) << all;  // the sound profile is not named
 }
 
 }  // namespace

@@ -66,6 +66,21 @@ TEST_F(SceneryTest, ObjectBlinkWithDefaultsShowsAtZeroHidesAtHalfAndShowsAgainAt
     }
 }
 
+TEST_F(SceneryTest, ObjectBlinkShowsOncePerCycleSoATargetThatEndsEarlyStaysOff) {
+    auto& target = make("Beam");
+    target.set_active(false);
+    auto& blink = make("Pad").add_component<ObjectBlink>();
+    blink.objectToBlink = &target;
+    blink.onTime = 1;
+    seconds(0.3f);
+    ASSERT_TRUE(target.active_self());
+    target.set_active(false);  // done before its on-time is up
+    seconds(0.3f);
+    EXPECT_FALSE(target.active_self());
+    seconds(1.5f);  // the next cycle, at 2 s
+    EXPECT_TRUE(target.active_self());
+}
+
 TEST_F(SceneryTest, ArrowBouncesUpAndBackWithinEachBounce) {
     auto& arrow = make("Arrow");
     arrow.transform().set_local_position({1, 2, 0});
