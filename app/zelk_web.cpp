@@ -194,8 +194,14 @@ int start(const zelk::Options& o) {
             std::fprintf(stderr, "zelk: no scene file %s\n", o.scene->c_str());
             return 2;
         }
-        scenes.load_build_list();
-        scenes.load_file_async(*o.scene);
+        scenes.load_build_list();  // a level run on its own may still load others by index
+        zelk::LevelManager::standaloneScene.clear();
+        if (!zelk::scene_file_holds_level(*o.scene)) {
+            scenes.load_file_async(*o.scene);
+        } else if (!zelk::play_level_alone(world, *o.scene)) {
+            std::fprintf(stderr, "zelk: no main scene (build index 1) to play the level with\n");
+            return 1;
+        }
     } else if (!scenes.load_build_list() || scenes.build_count() == 0) {
         std::fprintf(stderr, "zelk: no build list in %s\n", Assets::root().c_str());
         return 1;

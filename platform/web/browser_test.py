@@ -250,7 +250,7 @@ def test(folder):
     profile = tempfile.mkdtemp(prefix="zelk-browser-")
     browser = Browser(profile)
     try:
-        url = (base + "index.html?scene=content/scenes/level-01.json&script=tests/win-level-1.txt"
+        url = (base + "index.html?script=tests/win-level-1.txt"
                "&quit-after-script&seed=1&fixed-dt=0.0166667")
         first = run_page(browser, url)
         print("first run:", json.dumps(first))
