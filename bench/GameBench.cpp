@@ -18,6 +18,7 @@
 #include "engine/input/Input.h"
 #include "engine/services/Log.h"
 #include "game/GameControl.h"
+#include "game/LevelManager.h"
 #include "game/UIControl.h"
 #include "tools/LazerScript.h"
 #include "tools/ZapTester.h"
@@ -61,8 +62,19 @@ void ScannerDragAcross300Characters(benchmark::State& state) {
     Engine& engine = session.engine;
     World& world = engine.world();
     TestInputSource& input = *session.input;
-    world.extension<SceneManager>().load_file(kContent / "scenes/level-01.json");
+    // The level plays inside the main scene, as the game plays it.
+    SceneManager& scenes = world.extension<SceneManager>();
+    scenes.load_build_list();
+    if (!zelk::play_level_alone(world, kContent / "scenes/level-01.json")) {
+        state.SkipWithError("no main scene to play the level in");
+        return;
+    }
+    for (int i = 0; i < 600 && !(zelk::UIControl::inst && zelk::LevelManager::SceneLoaded()); ++i) world.step();
     engine.run_frames(90);
+    if (!zelk::UIControl::inst) {
+        state.SkipWithError("the level did not come up");
+        return;
+    }
     zelk::UIControl::inst->StartLevel();
     for (int i = 0; i < 600 && zelk::GameControl::currentMode() != zelk::GameMode::Scanning; ++i) world.step();
     if (zelk::GameControl::currentMode() != zelk::GameMode::Scanning) {

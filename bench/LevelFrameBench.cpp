@@ -18,6 +18,7 @@
 #include "engine/services/App.h"
 #include "engine/services/Log.h"
 #include "platform/gl/OffscreenContext.h"
+#include "game/LevelManager.h"
 #include "platform/gl/Renderer.h"
 
 namespace {
@@ -46,7 +47,9 @@ void Level1FrameWithTheScannerDragged(benchmark::State& state) {
         World& world = engine.world();
         SceneManager& scenes = world.extension<SceneManager>();
         scenes.load_build_list();
-        scenes.load_file_async(source / "content/scenes/level-01.json");
+        // The level plays inside the main scene, as on the page.
+        if (!zelk::play_level_alone(world, source / "content/scenes/level-01.json"))
+            return state.SkipWithError("no main scene to play the level in");
         InputScript script = load_input_script(source / "platform/web/tests/scan-level-1.txt");
         if (!script.ok()) return state.SkipWithError(script.error.c_str());
         ScriptPlayer::install(world, std::move(script));

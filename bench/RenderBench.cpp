@@ -25,6 +25,7 @@
 #include "engine/input/Input.h"
 #include "engine/services/Log.h"
 #include "game/GameControl.h"
+#include "game/LevelManager.h"
 #include "game/UIControl.h"
 #include "platform/gl/OffscreenContext.h"
 #include "platform/gl/Renderer.h"
@@ -74,7 +75,11 @@ struct DrawnSession {
     // Loads a level, presses start and waits for the play mode; false when it never comes.
     bool play(const fs::path& level) {
         World& world = engine.world();
-        world.extension<SceneManager>().load_file(level);
+        // The level plays inside the main scene, as the game plays it.
+        SceneManager& scenes = world.extension<SceneManager>();
+        scenes.load_build_list();
+        if (!zelk::play_level_alone(world, level)) return false;
+        for (int i = 0; i < 600 && !(zelk::UIControl::inst && zelk::LevelManager::SceneLoaded()); ++i) world.step();
         engine.run_frames(90);
         if (!zelk::UIControl::inst) return false;
         zelk::UIControl::inst->StartLevel();

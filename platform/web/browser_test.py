@@ -269,7 +269,9 @@ def test(folder):
         second = json.loads(browser.evaluate(AWAIT_OUTCOME))
         print("after a reload:", json.dumps(second))
         check(second.get("coinsAtStart") == 20, "the coins are still there after a reload")
-        check(second.get("coins") == 40, "the second win adds to them")
+        # The save file brought the player back to the level after the one won, so the script that
+        # wins the first level finds the second and leaves the coins as they were.
+        check(second.get("scene") == "level-02", "the saved progress survives the reload: the second level plays")
 
         # A phone in portrait at ratio 2: CSS (200, 400) is drawing pixel (400, 800) from the top,
         # (400, 1200) from the bottom. A landscape window letterboxes the game: 1000x540 shows a
