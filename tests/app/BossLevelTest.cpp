@@ -12,6 +12,7 @@
 #include "engine/services/App.h"
 #include "engine/services/Log.h"
 #include "engine/services/SafeFile.h"
+#include "tests/support/DumpRead.h"
 #include "tests/support/TempDir.h"
 
 namespace zelk {
@@ -20,26 +21,8 @@ namespace {
 using json = nlohmann::json;
 using engine::test::TempDir;
 
-const json* find(const json& objects, const std::string& path) {
-    for (const json& o : objects) {
-        if (o["path"] == path) return &o;
-        if (const json* inner = find(o["children"], path)) return inner;
-    }
-    return nullptr;
-}
-const json* find_in(const json& dump, const std::string& path) {
-    for (const json& scene : dump["scenes"])
-        if (const json* o = find(scene["objects"], path)) return o;
-    return nullptr;
-}
-json fields(const json& dump, const std::string& path, const std::string& type) {
-    if (const json* o = find_in(dump, path))
-        for (const json& c : (*o)["components"])
-            if (c["type"] == type) return c["fields"];
-    return json();
-}
 int anim_int(const json& dump, const std::string& body) {
-    const json animator = fields(dump, body, "Animator");
+    const json animator = engine::test::dump_fields(dump, body, "Animator");
     for (const json& p : animator["parameters"])
         if (p["name"] == "AnimInt") return p["integer"];
     return -1;
@@ -94,15 +77,15 @@ TEST_P(BossLevel, TheKingTakesThreeHitsAndOnlyTheThirdWinsTheLevel) {
         const json before = read(dir, "before" + n + ".json");
         const json zapped = read(dir, "zapped" + n + ".json");
         const json decided = read(dir, "decided" + n + ".json");
-        ASSERT_NE(find_in(before, kKing), nullptr) << hit;
-        zBefore[hit] = (*find_in(before, kKing))["position"][2];
-        EXPECT_EQ(fields(before, inside, "AlienKing")["beingZapped"], false) << "up again before hit " << hit;
-        EXPECT_EQ(fields(zapped, "Main", "GameControl")["LevelMoney"], 20 * hit) << hit;
-        EXPECT_EQ(fields(zapped, kKing, "Character")["isDead"], hit == 3) << hit;
-        EXPECT_EQ(fields(decided, inside, "AlienKing")["hitPoints"], 3 - hit) << hit;
+        ASSERT_NE(engine::test::dump_object(before, kKing), nullptr) << hit;
+        zBefore[hit] = (*engine::test::dump_object(before, kKing))["position"][2];
+        EXPECT_EQ(engine::test::dump_fields(before, inside, "AlienKing")["beingZapped"], false) << "up again before hit " << hit;
+        EXPECT_EQ(engine::test::dump_fields(zapped, "Main", "GameControl")["LevelMoney"], 20 * hit) << hit;
+        EXPECT_EQ(engine::test::dump_fields(zapped, kKing, "Character")["isDead"], hit == 3) << hit;
+        EXPECT_EQ(engine::test::dump_fields(decided, inside, "AlienKing")["hitPoints"], 3 - hit) << hit;
         EXPECT_EQ(anim_int(decided, std::string(kKing) + "/Outside"), 29) << "knocked back by hit " << hit;
-        EXPECT_EQ(fields(decided, "Level", "LevelControl")["aliensLeft"], hit < 3 ? 1 : 0) << hit;
-        EXPECT_EQ(fields(decided, "Main", "GameControl")["gameMode"], hit < 3 ? "Shooting" : "Waiting") << hit;
+        EXPECT_EQ(engine::test::dump_fields(decided, "Level", "LevelControl")["aliensLeft"], hit < 3 ? 1 : 0) << hit;
+        EXPECT_EQ(engine::test::dump_fields(decided, "Main", "GameControl")["gameMode"], hit < 3 ? "Shooting" : "Waiting") << hit;
     }
     // The first hit slides him back onto the dais, where the no-move zone holds him for the rest.
     EXPECT_NEAR(zBefore[2] - zBefore[1], 1.3f, 0.05f);
@@ -129,29 +112,29 @@ TEST(JammerLevel, TheScannerStaysJammedUntilBothJammersAreZapped) {
     ASSERT_EQ(play(dir, "scenes/level-jammers-01.json", script), 0);
 
     auto jammed_shown = [](const json& dump) {
-        const json* shown = find_in(dump, "Player/Camera Rig/Main Camera/Tool Camera/Scanner/Jammed Display");
+        const json* shown = engine::test::dump_object(dump, "Player/Camera Rig/Main Camera/Tool Camera/Scanner/Jammed Display");
         return shown && (*shown)["activeInHierarchy"] == true;
     };
     auto jamming = [](const json& dump) {
         int n = 0;
-        for (const char* path : {"Street/Van/Roof Jammer", "Street/Crate Jammer"}) n += fields(dump, path, "Jammer")["isJamming"] == true;
+        for (const char* path : {"Street/Van/Roof Jammer", "Street/Crate Jammer"}) n += engine::test::dump_fields(dump, path, "Jammer")["isJamming"] == true;
         return n;
     };
     const json jammed = read(dir, "jammed.json");
     EXPECT_TRUE(jammed_shown(jammed)) << "the held scanner shows the jammed display";
     EXPECT_EQ(jamming(jammed), 2);
     const json one = read(dir, "one.json");
-    EXPECT_EQ(fields(one, "Street/Van/Roof Jammer", "Jammer")["isJamming"], false);
-    EXPECT_EQ(fields(one, "Street/Crate Jammer", "Jammer")["isJamming"], true);
+    EXPECT_EQ(engine::test::dump_fields(one, "Street/Van/Roof Jammer", "Jammer")["isJamming"], false);
+    EXPECT_EQ(engine::test::dump_fields(one, "Street/Crate Jammer", "Jammer")["isJamming"], true);
     const json oneGone = read(dir, "oneGone.json");
-    EXPECT_EQ(find_in(oneGone, "Street/Van/Roof Jammer"), nullptr) << "removed a second after the hit";
-    const json* blast = find_in(oneGone, "Street/Van/Blast");
+    EXPECT_EQ(engine::test::dump_object(oneGone, "Street/Van/Roof Jammer"), nullptr) << "removed a second after the hit";
+    const json* blast = engine::test::dump_object(oneGone, "Street/Van/Blast");
     ASSERT_NE(blast, nullptr) << "its explosions stay with the van";
     EXPECT_EQ((*blast)["active"], true);
-    EXPECT_EQ(fields(oneGone, "Main", "GameControl")["gameMode"], "Shooting") << "a jammer hit decides nothing";
+    EXPECT_EQ(engine::test::dump_fields(oneGone, "Main", "GameControl")["gameMode"], "Shooting") << "a jammer hit decides nothing";
     const json clear = read(dir, "clear.json");
     EXPECT_EQ(jamming(clear), 0);
-    EXPECT_EQ(fields(clear, "Main", "GameControl")["gameMode"], "Scanning");
+    EXPECT_EQ(engine::test::dump_fields(clear, "Main", "GameControl")["gameMode"], "Scanning");
     EXPECT_FALSE(jammed_shown(clear)) << "scanning works again";
 }
 

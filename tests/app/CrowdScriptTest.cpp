@@ -19,6 +19,7 @@
 #include "game/GameControl.h"
 #include "game/LevelControl.h"
 #include "tests/app/ShippedLevel.h"
+#include "tests/support/DumpRead.h"
 #include "tests/support/TempDir.h"
 
 namespace zelk {
@@ -27,24 +28,6 @@ namespace {
 using json = nlohmann::json;
 using engine::test::TempDir;
 
-const json* find(const json& objects, const std::string& path) {
-    for (const json& o : objects) {
-        if (o["path"] == path) return &o;
-        if (const json* inner = find(o["children"], path)) return inner;
-    }
-    return nullptr;
-}
-const json* object(const json& dump, const std::string& path) {
-    for (const json& scene : dump["scenes"])
-        if (const json* o = find(scene["objects"], path)) return o;
-    return nullptr;
-}
-json fields(const json& dump, const std::string& path, const std::string& type) {
-    if (const json* o = object(dump, path))
-        for (const json& c : (*o)["components"])
-            if (c["type"] == type) return c["fields"];
-    return json();
-}
 float distance(const json& position, float x, float z) {
     if (!position.is_array() || position.size() != 3) return 1e9f;
     const float dx = position[0].get<float>() - x, dz = position[2].get<float>() - z;
@@ -84,28 +67,28 @@ TEST(StreetScript, TheAlienStrollsWaitsAndLeftAloneShootsThePlayerSoTheLevelIsLo
     const std::string alien = "Crowd/Alien 1";
 
     const json strolling = read("strolling.json");
-    ASSERT_NE(object(strolling, alien), nullptr);
-    const json& between = (*object(strolling, alien))["position"];
+    ASSERT_NE(engine::test::dump_object(strolling, alien), nullptr);
+    const json& between = (*engine::test::dump_object(strolling, alien))["position"];
     EXPECT_GT(distance(between, 2.0f, 3.33f), 0.05f) << "set off from where it stood";
     EXPECT_GT(distance(between, 2.5f, 4.3f), 0.05f) << "not there yet";
-    EXPECT_EQ(fields(strolling, alien, "Character")["nextScriptedAction"], 2);
+    EXPECT_EQ(engine::test::dump_fields(strolling, alien, "Character")["nextScriptedAction"], 2);
 
     const json waiting = read("waiting.json");
-    EXPECT_LT(distance((*object(waiting, alien))["position"], 2.5f, 4.3f), 1e-3f);
-    EXPECT_EQ(fields(waiting, alien, "Character")["nextScriptedAction"], 3) << "in its patience";
-    EXPECT_EQ(fields(waiting, alien, "Character")["isAttacking"], false);
-    EXPECT_EQ(fields(waiting, "Main", "GameControl")["gameMode"], "Scanning");
+    EXPECT_LT(distance((*engine::test::dump_object(waiting, alien))["position"], 2.5f, 4.3f), 1e-3f);
+    EXPECT_EQ(engine::test::dump_fields(waiting, alien, "Character")["nextScriptedAction"], 3) << "in its patience";
+    EXPECT_EQ(engine::test::dump_fields(waiting, alien, "Character")["isAttacking"], false);
+    EXPECT_EQ(engine::test::dump_fields(waiting, "Main", "GameControl")["gameMode"], "Scanning");
 
     const json shot = read("shot.json");
-    EXPECT_EQ(fields(shot, alien, "Character")["isAttacking"], true);
-    EXPECT_EQ(fields(shot, "Main", "GameControl")["gameMode"], "Waiting");
-    EXPECT_EQ(fields(shot, "Main", "GameControl")["LevelMoney"], 0);
-    EXPECT_EQ(fields(shot, "Level", "LevelControl")["aliensLeft"], 1);
+    EXPECT_EQ(engine::test::dump_fields(shot, alien, "Character")["isAttacking"], true);
+    EXPECT_EQ(engine::test::dump_fields(shot, "Main", "GameControl")["gameMode"], "Waiting");
+    EXPECT_EQ(engine::test::dump_fields(shot, "Main", "GameControl")["LevelMoney"], 0);
+    EXPECT_EQ(engine::test::dump_fields(shot, "Level", "LevelControl")["aliensLeft"], 1);
 
     const json after = read("after.json");
     ASSERT_EQ(after["scenes"].size(), 2u);  // the main scene and the level
     EXPECT_EQ(after["scenes"][1]["name"], "level-01") << "a lost level plays again";
-    EXPECT_EQ(fields(after, alien, "Character")["isAttacking"], false);
+    EXPECT_EQ(engine::test::dump_fields(after, alien, "Character")["isAttacking"], false);
     EXPECT_FALSE(after["prefs"].contains("Money"));
 }
 

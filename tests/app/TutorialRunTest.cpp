@@ -11,6 +11,7 @@
 #include "engine/services/App.h"
 #include "engine/services/SafeFile.h"
 #include "tests/app/ShippedLevel.h"
+#include "tests/support/DumpRead.h"
 #include "tests/support/TempDir.h"
 
 namespace zelk {
@@ -19,26 +20,8 @@ namespace {
 using json = nlohmann::json;
 using engine::test::TempDir;
 
-const json* find(const json& objects, const std::string& path) {
-    for (const json& o : objects) {
-        if (o["path"] == path) return &o;
-        if (const json* inner = find(o["children"], path)) return inner;
-    }
-    return nullptr;
-}
-const json* object(const json& dump, const std::string& path) {
-    for (const json& scene : dump["scenes"])
-        if (const json* o = find(scene["objects"], path)) return o;
-    return nullptr;
-}
-const json* component(const json& dump, const std::string& path, const std::string& type) {
-    if (const json* o = object(dump, path))
-        for (const json& c : (*o)["components"])
-            if (c["type"] == type) return &c;
-    return nullptr;
-}
 bool shown(const json& dump, const std::string& path) {
-    const json* o = object(dump, path);
+    const json* o = engine::test::dump_object(dump, path);
     return o && (*o)["activeInHierarchy"] == true;
 }
 
@@ -86,10 +69,10 @@ void play(const std::string& steps, const std::vector<Step>& expected) {
         EXPECT_EQ(shown(dump, kFind), s.find) << s.dump;
         EXPECT_EQ(shown(dump, kZap), s.zap) << s.dump;
         EXPECT_EQ(shown(dump, kArrow), s.arrow) << s.dump;
-        const json* outline = component(dump, kOutlined, "Outline");
+        const json* outline = engine::test::dump_component(dump, kOutlined, "Outline");
         ASSERT_NE(outline, nullptr) << s.dump;
         EXPECT_EQ((*outline)["enabled"], s.outline) << s.dump;
-        EXPECT_EQ(component(dump, "Tutorial", "TutorialHelper") != nullptr, s.helper) << s.dump;
+        EXPECT_EQ(engine::test::dump_component(dump, "Tutorial", "TutorialHelper") != nullptr, s.helper) << s.dump;
     }
 }
 
@@ -137,7 +120,7 @@ TEST(TutorialRun, ThePlazasSwerveHandComesWithTheFirstTouchAndGoesWhenTapped) {
     EXPECT_FALSE(shown(read(dir, "before.json"), hand));
     const json on = read(dir, "shown.json");
     ASSERT_TRUE(shown(on, hand));
-    const json* image = component(on, picture, "Image");
+    const json* image = engine::test::dump_component(on, picture, "Image");
     ASSERT_NE(image, nullptr);
     EXPECT_EQ((*image)["fields"]["color"][3].get<float>(), 1);
     EXPECT_FALSE(shown(read(dir, "tapped.json"), hand));
