@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/HotReload.h"
+#include "engine/assets/Assets.h"
+
+namespace zelk {
+namespace {
+
+namespace fs = std::filesystem;
+
+class HotReload : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("zelk-hot-reload-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                           "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "scenes");
+        fs::create_directories(dir / "templates");
+        write("templates/lamp.json", R"({"name": "Lamp", "components": [{"type": "Light", "intensity": 1}]})");
+        engine::Assets::set_root(dir);
+    }
+    void TearDown() override {
+        engine::Assets::set_root("content");
+        fs::remove_all(dir);
+    }
+    void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
+
+    fs::path dir;
+};
+
+TEST_F(HotReload, ABrokenFileKeepsTheOldLevelAndSaysWhy) {
+    struct Case {
+        const char* what;
+        std::string scene;     // text of scenes/level.json ("" leaves it missing)
+        std::string lamp;      // text of templates/lamp.json after the first, good, decision
+        std::string names;     // what the message must contain; "" when the level reloads
+    };
+    const std::string good_lamp = R"({"name": "Lamp", "components": [{"type": "Light", "intensity": 1}]})";
+    const Case cases[] = {
+        {"a good edit reloads", R"({"objects": [{"template": "lamp", "name": "L"}, {"name": "Other"}]})", good_lamp, ""},
+        {"broken JSON", R"({"objects": [{"name": )", good_lamp, "level.json"},
+        {"an unknown component type", R"({"objects": [{"name": "X", "components": [{"type": "NoSuchThing"}]}]})",
+         good_lamp, "NoSuchThing"},
+        {"a template broken after it was read once", R"({"objects": [{"template": "lamp"}]})", R"({"name": )",
+         "lamp"},
+        {"a template that went away", R"({"objects": [{"template": "lamp"}]})", "", "lamp"},
+        {"a missing scene file", "", good_lamp, "level.json"},
+    };
+    for (const Case& c : cases) {
+        write("templates/lamp.json", good_lamp);
+        write("scenes/level.json", R"({"objects": [{"template": "lamp"}]})");
+        ASSERT_TRUE(decide_reload(dir / "scenes/level.json").reload) << c.what << ": the starting files are good";
+        if (c.scene.empty())
+            fs::remove(dir / "scenes/level.json");
+        else
+            write("scenes/level.json", c.scene);
+        if (c.lamp.empty())
+            fs::remove(dir / "templates/lamp.json");
+        else
+            write("templates/lamp.json", c.lamp);
+        ReloadDecision d = decide_reload(dir / "scenes/level.json");
+        EXPECT_EQ(d.reload, c.names.empty()) << c.what << ": " << d.message;
+        if (!c.names.empty()) EXPECT_NE(d.message.find(c.names), std::string::npos) << c.what << ": " << d.message;
+        else EXPECT_EQ(d.message, "") << c.what;
+    }
+}
+
+TEST_F(HotReload, LevelFilesFollowTemplatesInsideTemplates) {
+    write("templates/post.json", R"({"name": "Post", "children": [{"template": "lamp"}, {"template": "post"}]})");
+    write("templates/lamp.json", R"({"name": "Lamp", "set": {"x": {"template": "bulb"}}})");
+    write("templates/bulb.json", R"({"name": "Bulb"})");
+    write("scenes/level.json", R"({"objects": [{"name": "A", "children": [{"template": "post"}]}, {"template": "lamp"}]})");
+    std::vector<fs::path> files = level_files(dir / "scenes/level.json", dir);
+    std::sort(files.begin() + 1, files.end());
+    const std::vector<fs::path> expected{dir / "scenes/level.json", dir / "templates/bulb.json",
+                                         dir / "templates/lamp.json", dir / "templates/post.json"};
+    EXPECT_EQ(files, expected);
+}
+
+TEST_F(HotReload, TheWatchSeesEveryKindOfChangeOnce) {
+    write("scenes/level.json", "{}");
+    FileWatch watch;
+    watch.watch({dir / "scenes/level.json", dir / "templates/lamp.json", dir / "templates/later.json"});
+    EXPECT_FALSE(watch.changed()) << "nothing moved";
+    const auto t = fs::last_write_time(dir / "templates/lamp.json");
+    fs::last_write_time(dir / "templates/lamp.json", t + std::chrono::seconds(2));
+    EXPECT_TRUE(watch.changed()) << "an edit";
+    EXPECT_FALSE(watch.changed()) << "the same edit again";
+    write("templates/later.json", "{}");
+    EXPECT_TRUE(watch.changed()) << "a file that appears";
+    fs::remove(dir / "scenes/level.json");
+    EXPECT_TRUE(watch.changed()) << "a file that goes";
+    EXPECT_FALSE(watch.changed());
+}
+
+}  // namespace
+}  // namespace zelk
