@@ -7,6 +7,9 @@
 
 #include "app/HotReload.h"
 #include "engine/assets/Assets.h"
+#include "engine/content/SceneManager.h"
+#include "game/GameControl.h"
+#include "tests/app/ShippedLevel.h"
 
 namespace zelk {
 namespace {
@@ -96,6 +99,41 @@ TEST_F(HotReload, TheWatchSeesEveryKindOfChangeOnce) {
     fs::remove(dir / "scenes/level.json");
     EXPECT_TRUE(watch.changed()) << "a file that goes";
     EXPECT_FALSE(watch.changed());
+}
+
+// The real game: a level file played with the main scene, edited while it runs.
+TEST(HotReloadInGame, ReloadsTheLevelSceneAloneAndKeepsItWhenBroken) {
+    test::ShippedLevel game("scenes/level-01.json");
+    const fs::path copy = game.dir.path() / "level.json";
+    fs::copy_file(test::ShippedLevel::content() / "scenes/level-01.json", copy);
+    engine::SceneManager& scenes = game.world().extension<engine::SceneManager>();
+    // Played again from the copy, so that the test may break it.
+    ASSERT_TRUE(play_level_alone(game.world(), copy));
+    game.frames(95);
+    ASSERT_EQ(current_level_file(game.world()), copy);
+    const engine::Scene main = scenes.scene_by_build_index(1);
+    ASSERT_TRUE(main.is_loaded());
+    const engine::Scene level = scenes.scene_at(scenes.scene_count() - 1);
+
+    ReloadDecision d = hot_reload(game.world());
+    EXPECT_TRUE(d.reload) << d.message;
+    game.frames(95);
+    EXPECT_TRUE(main.is_loaded()) << "the main scene stays";
+    EXPECT_FALSE(level.is_loaded()) << "the level scene was made again";
+    EXPECT_EQ(current_level_file(game.world()), copy);
+    EXPECT_TRUE(LevelManager::SceneLoaded());
+    const engine::Scene again = scenes.scene_at(scenes.scene_count() - 1);
+
+    std::ofstream(copy) << R"({"objects": [{"name": "Level", "components": [{"type": "LevelControl", "noSuchField": 1}]}]})";
+    d = hot_reload(game.world());
+    EXPECT_FALSE(d.reload);
+    EXPECT_NE(d.message.find("noSuchField"), std::string::npos) << d.message;
+    game.frames(30);
+    EXPECT_TRUE(again.is_loaded()) << "a broken file keeps the old level";
+    bool logged = false;
+    for (const auto& e : game.log.entries())
+        logged |= e.level >= engine::LogLevel::Error && e.text.find("kept the old level") != std::string::npos;
+    EXPECT_TRUE(logged);
 }
 
 }  // namespace
