@@ -133,6 +133,11 @@ ReloadDecision hot_reload(engine::World& world) {
         Log::warning(d.message);
         return d;
     }
+    if (!game->levelManager->sceneLoaded) {  // a second load on top of one under way would leave two levels
+        ReloadDecision d{false, "hot reload: the level is still loading"};
+        Log::warning(d.message);
+        return d;
+    }
     ReloadDecision d = decide_reload(file);
     if (!d.reload) {
         Log::error("hot reload: ", file.string(), " kept the old level: ", d.message);

@@ -117,6 +117,7 @@ TEST(HotReloadInGame, ReloadsTheLevelSceneAloneAndKeepsItWhenBroken) {
 
     ReloadDecision d = hot_reload(game.world());
     EXPECT_TRUE(d.reload) << d.message;
+    EXPECT_FALSE(hot_reload(game.world()).reload) << "not while the reload is under way";
     game.frames(95);
     EXPECT_TRUE(main.is_loaded()) << "the main scene stays";
     EXPECT_FALSE(level.is_loaded()) << "the level scene was made again";
