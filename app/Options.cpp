@@ -28,6 +28,7 @@ const char* usage_text() {
            "  --screenshot-at S FILE write a screenshot after S seconds (status 1 when it is not written)\n"
            "  --list-objects         headless: print the object paths a script can name once the scene is up\n"
            "                         (or at the end of --max-seconds or --script), then quit\n"
+           "  --watch                window: reload the level when its scene file or a template it uses changes\n"
            "  --version, --help\n";
 }
 
@@ -79,6 +80,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (a == "--list-objects") {
             o.list_objects = true;
+        } else if (a == "--watch") {
+            o.watch = true;
         } else if (a == "--quit-after-script") {
             o.quit_after_script = true;
         } else if (a == "--fixed-dt") {

@@ -28,6 +28,7 @@ struct Options {
     std::optional<double> screenshot_at;                // with screenshot_file
     std::optional<std::filesystem::path> screenshot_file;
     bool list_objects = false;                          // print the object paths a script can name, then quit
+    bool watch = false;                                 // the window reloads the level when its files change
     bool help = false;
     bool version = false;
 };

@@ -1,10 +1,12 @@
 #include "app/Runner.h"
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "app/Drawing.h"
+#include "app/HotReload.h"
 #include "app/Targets.h"
 #include "engine/Engine.h"
 #include "engine/audio/Mixer.h"
@@ -73,6 +75,26 @@ SceneObject& make_overlay(World& world) {
     text.fontSize = 30;
     text.alignment = TextAlignment::MiddleLeft;
     text.object().add_component<UIRect>().sizeDelta = {740, 100};
+    return root;
+}
+
+// Why the last hot reload kept the old level, across the bottom of the screen until one succeeds.
+SceneObject& make_reload_message(World& world) {
+    SceneObject& root = world.create("Reload Message");
+    root.add_component<Canvas>().sortOrder = 32766;
+    root.add_component<UIRect>();
+    SceneObject& panel = world.create("Panel", &root);
+    UIRect& r = panel.add_component<UIRect>();
+    r.anchorMin = r.anchorMax = r.pivot = {0.5f, 0};
+    r.anchoredPosition = {0, 24};
+    r.sizeDelta = {1040, 160};
+    Image& back = panel.add_component<Image>();
+    back.color = {0.35f, 0, 0, 0.8f};
+    back.raycastTarget = false;
+    Text& text = world.create("Text", &panel).add_component<Text>();
+    text.fontSize = 26;
+    text.alignment = TextAlignment::MiddleLeft;
+    text.object().add_component<UIRect>().sizeDelta = {1010, 150};
     return root;
 }
 
@@ -253,8 +275,35 @@ int run(const Options& o) {
         platform::DesktopLoop loop(engine, *window);
         Ref<SceneObject> overlay;  // made on first use; a scene change may take it, then it is made again
         platform::PublisherPanels publisher_panels;
+        // Hot reload: F5, or with --watch a change of the level's files, polled once a second.
+        std::string reload_message;
+        Ref<SceneObject> reload_panel;
+        FileWatch watch;
+        std::filesystem::path watched;
+        auto next_poll = std::chrono::steady_clock::now();
+        auto reload = [&]() {
+            ReloadDecision d = hot_reload(world);
+            reload_message = d.reload ? std::string() : d.message;
+            if (d.reload && !watched.empty()) watch.watch(level_files(watched, Assets::root()));
+        };
+        loop.set_key([&](platform::Key) { reload(); });
         loop.set_draw([&](int w, int h) {
             screenshot_due();
+            if (o.watch && std::chrono::steady_clock::now() >= next_poll) {
+                next_poll = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+                std::filesystem::path file = current_level_file(world);
+                if (file != watched) {
+                    watched = file;
+                    watch.watch(file.empty() ? std::vector<std::filesystem::path>{} : level_files(file, Assets::root()));
+                } else if (watch.changed()) {
+                    reload();
+                }
+            }
+            if (!reload_message.empty() && !reload_panel) reload_panel = make_reload_message(world);
+            if (reload_panel) {
+                reload_panel->set_active(!reload_message.empty());
+                if (!reload_message.empty()) reload_panel->get_component_in_children<Text>()->text = reload_message;
+            }
             bool show = loop.overlay().visible();
             if (show && !overlay) overlay = make_overlay(world);
             if (overlay) {

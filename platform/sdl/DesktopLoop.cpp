@@ -40,6 +40,7 @@ DesktopLoop::DesktopLoop(engine::Engine& engine, LoopWindow window) : engine_(&e
     window_.on_key([this](Key key) {
         if (key == Key::ToggleOverlay) overlay_.toggle();
         if (key == Key::Screenshot) screenshot_asked_ = true;
+        if (key == Key::Reload && key_) key_(key);
     });
 }
 

@@ -44,6 +44,8 @@ public:
     void set_screenshot(std::function<bool(const std::filesystem::path& file, int width, int height)> save) {
         screenshot_ = std::move(save);
     }
+    // Keys the loop does not handle itself (F5), called between frames.
+    void set_key(std::function<void(Key)> handler) { key_ = std::move(handler); }
     // Stops after this much real time as well (the --max-seconds option).
     void set_max_seconds(std::optional<double> seconds) { max_seconds_ = seconds; }
 
@@ -59,6 +61,7 @@ private:
     engine::Engine* engine_;
     LoopWindow window_;
     std::function<void(int, int)> draw_;
+    std::function<void(Key)> key_;
     std::function<bool(const std::filesystem::path&, int, int)> screenshot_;
     std::optional<double> max_seconds_;
     Overlay overlay_;

@@ -89,6 +89,7 @@ std::optional<Key> EventTranslator::translate(const SDL_Event& e, const Viewport
                 case SDLK_AC_BACK: out.push_back({Type::Back, {}}); break;
                 case SDLK_F12: return Key::Screenshot;
                 case SDLK_F3: return Key::ToggleOverlay;
+                case SDLK_F5: return Key::Reload;
                 default: break;
             }
             break;

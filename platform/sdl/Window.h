@@ -19,7 +19,7 @@ class World;
 namespace zelk::platform {
 
 // Keys the app handles itself rather than the game's input.
-enum class Key { Screenshot /* F12 */, ToggleOverlay /* F3 */ };
+enum class Key { Screenshot /* F12 */, ToggleOverlay /* F3 */, Reload /* F5 */ };
 
 struct WindowOptions {
     std::string title = "Zelk";

@@ -9,7 +9,7 @@ TEST(Options, ReadsEveryOption) {
     auto r = parse_options({"--headless", "--fixed-dt", "0.02", "--screen", "720x1600", "--seed", "42", "--script",
                             "a.txt", "--quit-after-script", "--max-seconds", "30", "--dump-state", "out.json",
                             "--scene", "level.json", "--data-dir", "/tmp/z", "--screenshot-at", "2.5", "shot.png",
-                            "--publisher", "sdk.json", "--channel", "opposd", "--list-objects"});
+                            "--publisher", "sdk.json", "--channel", "opposd", "--list-objects", "--watch"});
     ASSERT_TRUE(r.ok()) << r.error;
     const Options& o = r.options;
     EXPECT_TRUE(o.headless);
@@ -26,6 +26,7 @@ TEST(Options, ReadsEveryOption) {
     EXPECT_EQ(*o.publisher, "sdk.json");
     EXPECT_EQ(*o.channel, "opposd");
     EXPECT_TRUE(o.list_objects);
+    EXPECT_TRUE(o.watch);
 }
 
 TEST(Options, FrameTimesAtTheLimitsAreAccepted) {

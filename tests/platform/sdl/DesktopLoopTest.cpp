@@ -70,6 +70,26 @@ TEST_F(DesktopLoopTest, RunsFramesInOrderUntilQuitWithScreenshotsBeforeTheSwap) 
     EXPECT_TRUE(log.contains("screenshot saved to "));
 }
 
+TEST_F(DesktopLoopTest, TheReloadKeyGoesToTheAppBeforeTheFramesStep) {
+    engine::EngineSettings settings;
+    settings.data_directory = dir.path();
+    engine::Engine engine(settings);
+    FakeWindow window;
+    window.on_pump = [&window](int frame) {
+        if (frame == 2) window.key_handler(Key::Reload);
+        if (frame == 3) window.key_handler(Key::ToggleOverlay);  // the loop's own key is not passed on
+        if (frame == 3) engine::App::quit();
+    };
+    DesktopLoop loop(engine, window.loop_window());
+    std::vector<std::string> keys;
+    loop.set_key([&](Key k) {
+        keys.push_back("key " + std::to_string(static_cast<int>(k)) + " after " +
+                       std::to_string(engine.world().frame_count()) + " steps");
+    });
+    loop.run();
+    EXPECT_EQ(keys, std::vector<std::string>{"key " + std::to_string(static_cast<int>(Key::Reload)) + " after 1 steps"});
+}
+
 TEST_F(DesktopLoopTest, AFailedOrMissingScreenshotIsLoggedNotFatal) {
     engine::EngineSettings settings;
     settings.data_directory = dir.path();

@@ -159,6 +159,8 @@ TEST(SdlEvents, AppKeysAreReturnedNotInput) {
     EXPECT_EQ(translator.translate(key(SDLK_F12), hidpi, out), Key::Screenshot);
     EXPECT_EQ(translator.translate(key(SDLK_F3), hidpi, out), Key::ToggleOverlay);
     EXPECT_EQ(translator.translate(key(SDLK_F3, true), hidpi, out), std::nullopt);
+    EXPECT_EQ(translator.translate(key(SDLK_F5), hidpi, out), Key::Reload);
+    EXPECT_EQ(translator.translate(key(SDLK_F5, true), hidpi, out), std::nullopt) << "a held key reloads once";
     EXPECT_TRUE(out.empty());
 }
 
