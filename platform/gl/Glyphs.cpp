@@ -89,7 +89,7 @@ GlyphAtlas::~GlyphAtlas() {
 
 FontFace* GlyphAtlas::face(const std::filesystem::path& file) {
     const std::filesystem::path& fallback = default_font_file();
-    const std::filesystem::path key = file.empty() ? fallback : file;
+    const std::filesystem::path& key = file.empty() ? fallback : file;  // no copy: asked for by every text each frame
     if (key.empty()) {
         if (!warned_no_font_) engine::Log::warning("text: no font can be read; text is not drawn");
         warned_no_font_ = true;

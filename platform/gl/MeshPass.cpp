@@ -41,10 +41,6 @@ const std::shared_ptr<const Mesh>* level_for(const std::shared_ptr<const Mesh>& 
 
 }  // namespace
 
-bool MeshPass::Surface::same(const Surface& o) const {
-    return sc.mode == o.sc.mode && tex == o.tex && same_rect(sc.rect, o.sc.rect) && same_rect(st, o.st);
-}
-
 const MeshPass::Look& MeshPass::look_of(const Material* m) {
     for (const Look& l : looks_)
         if (l.material == m) return l;
@@ -61,7 +57,7 @@ const MeshPass::Look& MeshPass::look_of(const Material* m) {
 }
 
 void MeshPass::push_instance(std::vector<float>& out, const Mat4& model, Color c, const Vec4& fill,
-                             const Mat4* object_from_model) {
+                             const Mat4* object_from_model, int scanner) {
     out.insert(out.end(), model.data(), model.data() + 16);
     // The normal matrix: the inverse transpose of the upper 3x3, as its cofactors over the determinant.
     const float a = model(0, 0), b = model(0, 1), cc = model(0, 2);
@@ -82,23 +78,33 @@ void MeshPass::push_instance(std::vector<float>& out, const Mat4& model, Color c
     } else {
         out.insert(out.end(), {0, 1, 0, 0});
     }
+    out.push_back(static_cast<float>(scanner));
 }
 
 MeshPass::Batch& MeshPass::batch_for(const GpuMesh& g, const Surface& s) {
     uint64_t h = mix(0xcbf29ce484222325ull, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&g)));
-    h = mix(h, static_cast<uint64_t>(s.tex) * 31 + static_cast<uint64_t>(s.sc.mode));
-    for (float v : {s.sc.rect.x, s.sc.rect.y, s.sc.rect.z, s.sc.rect.w, s.st.x, s.st.y, s.st.z, s.st.w}) h = mix(h, v);
+    // Not the scanner state: modes mix in one batch, and rectangles rarely differ within a frame.
+    h = mix(h, static_cast<uint64_t>(s.tex));
+    for (float v : {s.st.x, s.st.y, s.st.z, s.st.w}) h = mix(h, v);
+    const bool clipped = s.sc.mode != 0;
     size_t at = static_cast<size_t>(h ^ (h >> 29)) % kSlots;
     for (size_t probe = 0; probe < kSlots; ++probe, at = (at + 1) % kSlots) {
         const int32_t i = slots_[at];
         if (i < 0) break;
         Batch& b = batches_[static_cast<size_t>(i)];
-        if (b.mesh == &g && b.surface.same(s)) return b;
+        if (b.mesh != &g || b.surface.tex != s.tex || !same_rect(b.surface.st, s.st)) continue;
+        if (clipped && b.clipped && !same_rect(b.surface.sc.rect, s.sc.rect)) continue;
+        if (clipped && !b.clipped) b.surface.sc.rect = s.sc.rect;
+        b.clipped = b.clipped || clipped;
+        b.inside_only = b.inside_only && s.sc.mode == 1;
+        return b;
     }
     if (batches_used_ == batches_.size()) batches_.push_back({});
     Batch& b = batches_[batches_used_];
     b.mesh = &g;
     b.surface = s;
+    b.clipped = clipped;
+    b.inside_only = s.sc.mode == 1;
     b.instances.clear();
     // A full table (more distinct surfaces than slots) still batches, only unhashed.
     if (slots_[at] < 0) {
@@ -127,10 +133,11 @@ void MeshPass::scissor_for(const ScannerState& sc) {
     glScissor(static_cast<GLint>(r.x), static_cast<GLint>(r.y), static_cast<GLsizei>(r.z), static_cast<GLsizei>(r.w));
 }
 
-void MeshPass::set_surface(const Surface& s) {
-    glUniform1i(lit_.scanner, s.sc.mode);
+void MeshPass::set_surface(const Surface& s, bool inside_only) {
     glUniform4f(lit_.scanner_rect, s.sc.rect.x, s.sc.rect.y, s.sc.rect.z, s.sc.rect.w);
-    scissor_for(s.sc);
+    ScannerState scissor = s.sc;
+    scissor.mode = inside_only ? 1 : 0;
+    scissor_for(scissor);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, s.tex ? s.tex : gpu_.white);
     glUniform1f(lit_.has_tex, s.tex ? 1.0f : 0.0f);
@@ -149,7 +156,7 @@ void MeshPass::flush(const Outline* outline) {
     for (size_t i = 0; i < batches_used_; ++i) {
         const Batch& b = batches_[i];
         const auto n = static_cast<GLsizei>(b.instances.size() / kInstanceFloats);
-        set_surface(b.surface);
+        set_surface(b.surface, b.inside_only);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.instances.size() * sizeof(float)),
                      b.instances.data(), GL_STREAM_DRAW);
         glBindVertexArray(b.mesh->vao);
@@ -235,9 +242,9 @@ void MeshPass::draw_renderer(R& r, Pass pass) {
         }
         if (pass == Pass::Blended) {
             single_.clear();
-            push_instance(single_, item.pose, c, look.fill, ofm);
+            push_instance(single_, item.pose, c, look.fill, ofm, s.sc.mode);
             glUniform1f(lit_.outline_px, 0);
-            set_surface(s);
+            set_surface(s, s.sc.mode == 1);
             glBindBuffer(GL_ARRAY_BUFFER, gpu_.instance_vbo);
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(single_.size() * sizeof(float)), single_.data(),
                          GL_STREAM_DRAW);
@@ -246,7 +253,7 @@ void MeshPass::draw_renderer(R& r, Pass pass) {
             ++stats_.draw_calls;
             stats_.triangles += g->count / 3;
         } else {
-            push_instance(batch_for(*g, s).instances, item.pose, c, look.fill, ofm);
+            push_instance(batch_for(*g, s).instances, item.pose, c, look.fill, ofm, s.sc.mode);
         }
         drew = true;
     }

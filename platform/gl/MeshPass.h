@@ -1,9 +1,9 @@
 #pragma once
 // Lit meshes and bodies of one camera: culled by their posed bounds against the view (inside-only
 // surfaces against the scanner rectangle's narrower view), round primitives at the level of detail
-// their size on screen needs, and every opaque surface gathered by mesh, texture and scanner state
-// into one instanced draw. Blended surfaces draw one by one in list order; outlines after the
-// opaque surfaces, one set of batches per outline.
+// their size on screen needs, and every opaque surface gathered by mesh, texture and scanner
+// rectangle into one instanced draw (the scanner mode goes with each instance). Blended surfaces
+// draw one by one in list order; outlines after the opaque surfaces, one set of batches per outline.
 #include "platform/gl/GlApi.h"
 
 #include <array>
@@ -37,16 +37,18 @@ public:
     void draw(engine::Drawables& drawables, const View& view, const Lighting& light);
 
 private:
-    // What a draw sets besides its instances; equal ones share one instanced draw.
+    // What a draw sets besides its instances. The scanner mode goes with each instance, so equal
+    // textures and rectangles share one instanced draw whatever their modes.
     struct Surface {
         ScannerState sc;
         GLuint tex = 0;
         engine::Vec4 st{1, 1, 0, 0};
-        bool same(const Surface& o) const;
     };
     struct Batch {
         const GpuMesh* mesh;
         Surface surface;
+        bool clipped = false;      // some instance is clipped: surface.sc.rect is theirs
+        bool inside_only = false;  // every instance is: the narrow scissor fits them all
         std::vector<float> instances;
     };
     enum class Pass { Opaque, Outline, Blended };
@@ -66,7 +68,7 @@ private:
     bool gather_items(R& r);
     Batch& batch_for(const GpuMesh& g, const Surface& s);
     void flush(const engine::Outline* outline);
-    void set_surface(const Surface& s);
+    void set_surface(const Surface& s, bool inside_only);
     void scissor_for(const ScannerState& sc);
     void draw_outlines(engine::Drawables& drawables);
     // What a material asks of its surfaces, read once per renderer: a body's parts share a few slots.
@@ -80,7 +82,7 @@ private:
     };
     const Look& look_of(const engine::Material* m);
     static void push_instance(std::vector<float>& out, const engine::Mat4& model, engine::Color c,
-                              const engine::Vec4& fill, const engine::Mat4* object_from_model);
+                              const engine::Vec4& fill, const engine::Mat4* object_from_model, int scanner);
 
     const LitProgram& lit_;
     GpuResources& gpu_;

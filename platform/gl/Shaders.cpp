@@ -7,13 +7,14 @@ namespace {
     "uniform int u_scanner;\n" /* 0 everywhere, 1 inside the rectangle only, 2 outside only */ \
     "uniform vec4 u_scanner_rect;\n"                                                             \
     "uniform vec4 u_viewport;\n"                                                                 \
-    "void scanner_clip() {\n"                                                                    \
-    "    if (u_scanner == 0) return;\n"                                                          \
+    "void scanner_clip_as(int mode) {\n"                                                         \
+    "    if (mode == 0) return;\n"                                                               \
     "    vec2 p = (gl_FragCoord.xy - u_viewport.xy) / u_viewport.zw;\n"                          \
     "    bool inside = p.x >= u_scanner_rect.x && p.x <= u_scanner_rect.z &&\n"                  \
     "                  p.y >= u_scanner_rect.y && p.y <= u_scanner_rect.w;\n"                    \
-    "    if (inside != (u_scanner == 1)) discard;\n"                                             \
-    "}\n"
+    "    if (inside != (mode == 1)) discard;\n"                                                  \
+    "}\n"                                                                                       \
+    "void scanner_clip() { scanner_clip_as(u_scanner); }\n"
 }  // namespace
 
 const char* const lit_vertex = R"(
@@ -27,6 +28,8 @@ layout(location = 7) in mat3 a_normal_matrix;
 layout(location = 10) in vec4 a_color;
 layout(location = 11) in vec4 a_fill;
 layout(location = 12) in vec4 a_object_y;
+// The scanner mode per instance, so one mesh's surfaces inside, outside and everywhere share a draw.
+layout(location = 13) in float a_scanner;
 uniform mat4 u_view_proj;
 uniform vec4 u_tex_st;
 uniform float u_outline_px;
@@ -37,6 +40,7 @@ out vec2 v_uv;
 out float v_object_y;
 flat out vec4 v_color;
 flat out vec4 v_fill;
+flat out int v_scanner;
 void main() {
     vec4 world = a_model * vec4(a_pos, 1.0);
     v_world = world.xyz;
@@ -45,6 +49,7 @@ void main() {
     v_object_y = dot(a_object_y, vec4(a_pos, 1.0));
     v_color = a_color;
     v_fill = a_fill;
+    v_scanner = int(a_scanner + 0.5);
     vec4 clip = u_view_proj * world;
     if (u_outline_px > 0.0) {
         // Pushed out along the normal as seen on screen, by the same number of pixels anywhere.
@@ -62,6 +67,7 @@ in vec2 v_uv;
 in float v_object_y;
 flat in vec4 v_color;
 flat in vec4 v_fill;
+flat in int v_scanner;
 uniform sampler2D u_tex;
 uniform float u_has_tex;
 uniform vec3 u_light_dir;   // the way the light travels
@@ -78,7 +84,7 @@ vec3 grey_of(vec3 c, float scale, float lift) {
 }
 
 void main() {
-    scanner_clip();
+    scanner_clip_as(v_scanner);
     if (u_outline_px > 0.0) {
         o_color = u_outline_color;
         return;
