@@ -17,6 +17,7 @@
 #include "engine/external/Services.h"
 #include "engine/input/Input.h"
 #include "engine/services/Log.h"
+#include "bench/BenchSession.h"
 #include "game/GameControl.h"
 #include "game/LevelManager.h"
 #include "game/UIControl.h"
@@ -28,56 +29,16 @@ namespace {
 using namespace engine;
 namespace fs = std::filesystem;
 
-const fs::path kContent = fs::path(ZELK_SOURCE_DIR) / "content";
 
-// A headless game on the shipped content with a data folder of its own, removed afterwards.
-struct Session {
-    explicit Session(const char* name) : data(fs::temp_directory_path() / name), engine(settings_for(data)) {
-        Services::attach(engine.world());
-        Screen::set_size(1080, 2400);
-        input = &TestInputSource::install(engine.world());
-    }
-    ~Session() {
-        Assets::set_root("content");
-        std::error_code ec;
-        fs::remove_all(data, ec);
-    }
-    static EngineSettings settings_for(const fs::path& data) {
-        Log::set_console_enabled(false);
-        fs::create_directories(data);
-        Assets::set_root(kContent);
-        EngineSettings settings;
-        settings.data_directory = data;
-        settings.fixed_frame_time = 1.0 / 60;
-        settings.seed = 1;
-        return settings;
-    }
-    fs::path data;
-    Engine engine;
-    TestInputSource* input = nullptr;
-};
+using Session = zelk::bench::Session;
+using zelk::bench::kContent;
 
 void ScannerDragAcross300Characters(benchmark::State& state) {
-    Session session("zelk-bench-game");
+    Session session("zelk-bench-game", 1080, 2400);
     Engine& engine = session.engine;
     World& world = engine.world();
     TestInputSource& input = *session.input;
-    // The level plays inside the main scene, as the game plays it.
-    SceneManager& scenes = world.extension<SceneManager>();
-    scenes.load_build_list();
-    if (!zelk::play_level_alone(world, kContent / "scenes/level-01.json")) {
-        state.SkipWithError("no main scene to play the level in");
-        return;
-    }
-    for (int i = 0; i < 600 && !(zelk::UIControl::inst && zelk::LevelManager::SceneLoaded()); ++i) world.step();
-    engine.run_frames(90);
-    if (!zelk::UIControl::inst) {
-        state.SkipWithError("the level did not come up");
-        return;
-    }
-    zelk::UIControl::inst->StartLevel();
-    for (int i = 0; i < 600 && zelk::GameControl::currentMode() != zelk::GameMode::Scanning; ++i) world.step();
-    if (zelk::GameControl::currentMode() != zelk::GameMode::Scanning) {
+    if (!session.play(kContent / "scenes/level-01.json")) {
         state.SkipWithError("the level did not reach Scanning");
         return;
     }
@@ -116,7 +77,7 @@ BENCHMARK(ScannerDragAcross300Characters)->Unit(benchmark::kMicrosecond);
 // presses again whenever the volley has ended, so every timed frame has lasers firing. Method:
 // load the scene, wait for its lasers to exist, then time one frame per iteration.
 void ZapTester1000Lasers(benchmark::State& state) {
-    Session session("zelk-bench-zap");
+    Session session("zelk-bench-zap", 1080, 2400);
     Engine& engine = session.engine;
     World& world = engine.world();
     TestInputSource& input = *session.input;

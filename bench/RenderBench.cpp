@@ -24,6 +24,7 @@
 #include "engine/external/Services.h"
 #include "engine/input/Input.h"
 #include "engine/services/Log.h"
+#include "bench/BenchSession.h"
 #include "game/GameControl.h"
 #include "game/LevelManager.h"
 #include "game/UIControl.h"
@@ -35,36 +36,18 @@ namespace {
 using namespace engine;
 namespace fs = std::filesystem;
 
-const fs::path kContent = fs::path(ZELK_SOURCE_DIR) / "content";
+using zelk::bench::kContent;
 constexpr int kWidth = 540, kHeight = 1200;
 
-// A headless game on the shipped content with a data folder of its own and an offscreen frame.
-struct DrawnSession {
-    explicit DrawnSession(const char* name) : data(fs::temp_directory_path() / name), engine(settings_for(data)) {
-        Services::attach(engine.world());
-        Screen::set_size(kWidth, kHeight);
-        input = &TestInputSource::install(engine.world());
+// The benchmarks' game session with an offscreen frame.
+struct DrawnSession : zelk::bench::Session {
+    explicit DrawnSession(const char* name) : Session(name, kWidth, kHeight) {
         context = zelk::gl::OffscreenContext::create(kWidth, kHeight, &error);
         if (!context) return;
         context->make_current();
         renderer = zelk::gl::Renderer::create(&error);
     }
-    ~DrawnSession() {
-        renderer.reset();
-        Assets::set_root("content");
-        std::error_code ec;
-        fs::remove_all(data, ec);
-    }
-    static EngineSettings settings_for(const fs::path& data) {
-        Log::set_console_enabled(false);
-        fs::create_directories(data);
-        Assets::set_root(kContent);
-        EngineSettings settings;
-        settings.data_directory = data;
-        settings.fixed_frame_time = 1.0 / 60;
-        settings.seed = 1;
-        return settings;
-    }
+    ~DrawnSession() { renderer.reset(); }
     void frame() {
         engine.world().step();
         const long long before = zelk::bench::allocations();
@@ -72,24 +55,7 @@ struct DrawnSession {
         glFinish();
         drawing_allocations += zelk::bench::allocations() - before;
     }
-    // Loads a level, presses start and waits for the play mode; false when it never comes.
-    bool play(const fs::path& level) {
-        World& world = engine.world();
-        // The level plays inside the main scene, as the game plays it.
-        SceneManager& scenes = world.extension<SceneManager>();
-        scenes.load_build_list();
-        if (!zelk::play_level_alone(world, level)) return false;
-        for (int i = 0; i < 600 && !(zelk::UIControl::inst && zelk::LevelManager::SceneLoaded()); ++i) world.step();
-        engine.run_frames(90);
-        if (!zelk::UIControl::inst) return false;
-        zelk::UIControl::inst->StartLevel();
-        for (int i = 0; i < 600 && zelk::GameControl::currentMode() != zelk::GameMode::Scanning; ++i) world.step();
-        return zelk::GameControl::currentMode() == zelk::GameMode::Scanning;
-    }
 
-    fs::path data;
-    Engine engine;
-    TestInputSource* input = nullptr;
     std::string error;
     std::unique_ptr<zelk::gl::OffscreenContext> context;
     std::unique_ptr<zelk::gl::Renderer> renderer;
