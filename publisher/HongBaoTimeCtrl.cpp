@@ -14,6 +14,8 @@
 #include "publisher/HongbaoUIs.h"
 #include "publisher/HongbaoWin.h"
 
+#include "publisher/SpawnNamed.h"
+
 namespace zelk::HongbaoStarter {
 
 using engine::Log;
@@ -46,15 +48,9 @@ ZELK_REGISTER(HongBaoTimeCtrl)
 HongBaoTimeCtrl* HongBaoTimeCtrl::inst() {
     if (!__inst) {
         static bool reported = false;
-        std::string why;
-        engine::AssetRef<engine::Template> t = engine::Assets::load<engine::Template>(TEMPLATE, &why);
-        engine::SceneObject* copy = t ? engine::instantiate(*t) : nullptr;
-        if (!copy || !__inst) {
-            if (!reported) Log::error("online-time controller ", TEMPLATE, " missing: ", why.empty() ? "no HongBaoTimeCtrl" : why);
-            reported = true;
-            if (copy) copy->world().destroy(*copy);
+        if (!spawn_named<HongBaoTimeCtrl>(TEMPLATE, "online-time controller", "HongBaoTimeCtrl", reported,
+                                          [](engine::SceneObject&) { return __inst.get(); }))
             return nullptr;
-        }
     }
     return &*__inst;
 }

@@ -13,6 +13,8 @@
 #include "engine/ui/Text.h"
 #include "publisher/HongbaoUIs.h"
 
+#include "publisher/SpawnNamed.h"
+
 namespace zelk::HongbaoStarter {
 
 void HongbaoFloatTips::reflect(engine::Fields<HongbaoFloatTips>& f) {
@@ -31,17 +33,11 @@ void HongbaoFloatTips::awake() {
 }
 
 HongbaoFloatTips* HongbaoFloatTips::Show(std::string_view msg, float delayHideSeconds) {
-    std::string why;
-    engine::AssetRef<engine::Template> t = engine::Assets::load<engine::Template>(TEMPLATE, &why);
-    engine::SceneObject* copy = t ? engine::instantiate(*t) : nullptr;
-    HongbaoFloatTips* tip = copy ? copy->get_component<HongbaoFloatTips>() : nullptr;
-    if (!tip) {
-        static bool reported = false;
-        if (!reported) engine::Log::error("floating tip ", TEMPLATE, " missing: ", why.empty() ? "no HongbaoFloatTips" : why);
-        reported = true;
-        if (copy) copy->world().destroy(*copy);
-        return nullptr;
-    }
+    static bool reported = false;
+    HongbaoFloatTips* tip = spawn_named<HongbaoFloatTips>(
+        TEMPLATE, "floating tip", "HongbaoFloatTips", reported,
+        [](engine::SceneObject& copy) { return copy.get_component<HongbaoFloatTips>(); });
+    if (!tip) return nullptr;
     if (tip->canvasGroup) tip->canvasGroup->alpha = 1;
     if (tip->canvasGroupMask) tip->canvasGroupMask->alpha = 1;
     if (tip->txtMsg) tip->txtMsg->text = std::string(msg);

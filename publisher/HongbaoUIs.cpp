@@ -10,6 +10,8 @@
 #include "engine/services/Log.h"
 #include "engine/ui/Canvas.h"
 
+#include "publisher/SpawnNamed.h"
+
 namespace zelk::HongbaoStarter {
 
 using engine::Log;
@@ -41,15 +43,9 @@ ZELK_REGISTER(HongbaoUIs)
 HongbaoUIs* HongbaoUIs::inst() {
     if (!__inst) {
         static bool reported = false;
-        std::string why;
-        engine::AssetRef<engine::Template> t = engine::Assets::load<engine::Template>(TEMPLATE, &why);
-        engine::SceneObject* copy = t ? engine::instantiate(*t) : nullptr;
-        if (!copy || !__inst) {
-            if (!reported) Log::error("red-packet canvas ", TEMPLATE, " missing: ", why.empty() ? "no HongbaoUIs" : why);
-            reported = true;
-            if (copy) copy->world().destroy(*copy);
+        if (!spawn_named<HongbaoUIs>(TEMPLATE, "red-packet canvas", "HongbaoUIs", reported,
+                                     [](engine::SceneObject&) { return __inst.get(); }))
             return nullptr;
-        }
     }
     __inst->init();
     return &*__inst;
