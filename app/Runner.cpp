@@ -58,44 +58,46 @@ bool reported(bool ok, const std::filesystem::path& file, const std::string& err
     return ok;
 }
 
-// The F3 overlay's figures, drawn as an interface text above everything.
-SceneObject& make_overlay(World& world) {
-    SceneObject& root = world.create("Overlay");
-    root.add_component<Canvas>().sortOrder = 32767;
+// A canvas of its own above the game with one backed text panel: the developer's on-screen notes.
+struct NotePanel {
+    const char* root;
+    const char* panel;
+    int sortOrder;
+    Vec2 anchor;  // also the pivot
+    Vec2 position, size, textSize;
+    Color back;
+    int fontSize;
+};
+
+SceneObject& make_note_panel(World& world, const NotePanel& p) {
+    SceneObject& root = world.create(p.root);
+    root.add_component<Canvas>().sortOrder = p.sortOrder;
     root.add_component<UIRect>();
-    SceneObject& panel = world.create("Figures", &root);
+    SceneObject& panel = world.create(p.panel, &root);
     UIRect& r = panel.add_component<UIRect>();
-    r.anchorMin = r.anchorMax = r.pivot = {0, 1};
-    r.anchoredPosition = {12, -12};
-    r.sizeDelta = {760, 100};
+    r.anchorMin = r.anchorMax = r.pivot = p.anchor;
+    r.anchoredPosition = p.position;
+    r.sizeDelta = p.size;
     Image& back = panel.add_component<Image>();
-    back.color = {0, 0, 0, 0.55f};
+    back.color = p.back;
     back.raycastTarget = false;
     Text& text = world.create("Text", &panel).add_component<Text>();
-    text.fontSize = 30;
+    text.fontSize = p.fontSize;
     text.alignment = TextAlignment::MiddleLeft;
-    text.object().add_component<UIRect>().sizeDelta = {740, 100};
+    text.object().add_component<UIRect>().sizeDelta = p.textSize;
     return root;
+}
+
+// The F3 overlay's figures, drawn as an interface text above everything.
+SceneObject& make_overlay(World& world) {
+    return make_note_panel(world, {"Overlay", "Figures", 32767, {0, 1}, {12, -12}, {760, 100}, {740, 100}, {0, 0, 0, 0.55f}, 30});
 }
 
 // Why the last hot reload kept the old level, across the bottom of the screen until one succeeds.
 SceneObject& make_reload_message(World& world) {
-    SceneObject& root = world.create("Reload Message");
-    root.add_component<Canvas>().sortOrder = 32766;
-    root.add_component<UIRect>();
-    SceneObject& panel = world.create("Panel", &root);
-    UIRect& r = panel.add_component<UIRect>();
-    r.anchorMin = r.anchorMax = r.pivot = {0.5f, 0};
-    r.anchoredPosition = {0, 24};
-    r.sizeDelta = {1040, 160};
-    Image& back = panel.add_component<Image>();
-    back.color = {0.35f, 0, 0, 0.8f};
-    back.raycastTarget = false;
-    Text& text = world.create("Text", &panel).add_component<Text>();
-    text.fontSize = 26;
-    text.alignment = TextAlignment::MiddleLeft;
-    text.object().add_component<UIRect>().sizeDelta = {1010, 150};
-    return root;
+    return make_note_panel(world,
+                           {"Reload Message", "Panel", 32766, {0.5f, 0}, {0, 24}, {1040, 160}, {1010, 150},
+                            {0.35f, 0, 0, 0.8f}, 26});
 }
 
 }  // namespace
