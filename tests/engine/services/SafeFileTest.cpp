@@ -159,6 +159,15 @@ TEST(SafeWrite, KilledAtRandomMomentsTheFileIsAlwaysAWholeSave) {
         int status = 0;
         pid_t done = 0;
         while (done == 0 && std::chrono::steady_clock::now() - start < delay) done = ::waitpid(child, &status, WNOHANG);
+        // Every tenth round lets at least one save land first, however slow the machine (a
+        // sanitizer build under load may not finish one within the random delays at all).
+        if (round % 10 == 9)
+            while (done == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+                const std::optional<std::string> now = read_file(target);
+                const std::optional<uint64_t> at = now ? save_number(*now) : std::nullopt;
+                if (at && *at > last) break;
+                done = ::waitpid(child, &status, WNOHANG);
+            }
         if (done == 0) {
             ::kill(child, SIGKILL);
             ASSERT_EQ(::waitpid(child, &status, 0), child);
