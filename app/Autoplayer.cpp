@@ -12,6 +12,8 @@
 #include "engine/assets/Assets.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/Screen.h"
+#include "engine/external/PublisherSimulator.h"
+#include "engine/external/Services.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Shape.h"
@@ -245,6 +247,17 @@ struct Autoplayer::Impl {
     // How much a button is wanted now (0: never pressed).
     int want(const Button& b) const {
         const bool accept = settings.accept_offers;
+        // The simulated publisher's advertisements and pages in the window: an advertisement is
+        // closed once its countdown is over (earlier would fail a rewarded video), a page at once.
+        const SceneObject* parent = b.object().parent();
+        if (b.object().name() == "Close" && parent && parent->name() == "Advertisement") {
+            auto* simulator = dynamic_cast<PublisherSimulator*>(&Services::bridge());
+            return simulator && simulator->panel_seconds_left() <= 0 ? 12 : 0;
+        }
+        if (b.object().name() == "Close" && parent && parent->name() == "Page") return 12;
+        // The red-packet windows: claim or close.
+        if (calls(b, "OnClick_ButtonClaim")) return accept ? 3 : 0;
+        if (calls(b, "OnClick_ButtonClose")) return 2;
         if (calls(b, "OnTryAgain")) return 10;
         if (calls(b, "GoToSpecailLevelMain")) return accept ? 9 : 0;
         if (calls(b, "StartLevel")) return 8;
