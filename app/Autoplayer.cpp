@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include <unistd.h>
+
 #include "app/HotReload.h"
 #include "characters/AlienKing.h"
 #include "characters/Character.h"
@@ -52,6 +54,17 @@ std::string AutoplayLevel::text() const {
                   scene.empty() ? "-" : scene.c_str(), to_string(result), secs,
                   static_cast<unsigned long long>(frames), coins);
     return line;
+}
+
+long resident_kb() {
+    // statm: total and resident pages.
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    long total = 0, resident = 0;
+    const bool read = std::fscanf(f, "%ld %ld", &total, &resident) == 2;
+    std::fclose(f);
+    const long page = sysconf(_SC_PAGESIZE);
+    return read && page > 0 ? resident * (page / 1024) : 0;
 }
 
 namespace {
@@ -163,15 +176,26 @@ struct Autoplayer::Impl {
         decided = true;
         waiting_since = now();
         self.results_.push_back(current);
-        const std::string line = current.text();
-        if (settings.report)
-            settings.report(line);
-        else
-            std::printf("%s\n", line.c_str()), std::fflush(stdout);
+        say(current.text());
+        if (settings.stats) {
+            char line[160];
+            std::snprintf(line, sizeof line, "stats %4zu  resident %ld kB  objects %zu", self.results_.size(), resident_kb(),
+                          world.object_count());
+            say(line);
+        }
         const bool pass_done = pass_end >= 0 && current.number >= pass_end;
         if (result == AutoplayLevel::Result::Stuck || pass_done ||
             (limit >= 0 && static_cast<int>(self.results_.size()) >= limit))
             finish();
+    }
+
+    void say(const std::string& line) const {
+        if (settings.report) {
+            settings.report(line);
+        } else {
+            std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
+        }
     }
 
     void finish() {

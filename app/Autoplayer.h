@@ -29,7 +29,13 @@ struct AutoplaySettings {
     // Called with each level's line as it is decided; unset: printed on stdout.
     std::function<void(const std::string& line)> report;
     bool quit_when_done = true;     // App::quit() once the last level is decided
+    // After each level's line, a second one with the process's resident memory and the world's
+    // object count, for the soak: "stats   37  resident 123456 kB  objects 2345".
+    bool stats = false;
 };
+
+// The process's resident memory in kB (0 where it cannot be read).
+long resident_kb();
 
 struct AutoplayLevel {
     enum class Result { Won, Lost, Stuck };

@@ -34,6 +34,7 @@ const char* usage_text() {
            "  --autoplay-levels N    levels it plays (default: one pass over the funnel)\n"
            "  --autoplay-offers accept|decline\n"
            "                         what it answers to videos, skin offers, special levels, rating (default decline)\n"
+           "  --autoplay-stats       after each level a line with resident memory and the object count\n"
            "  --version, --help\n";
 }
 
@@ -96,6 +97,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             if (ok && (!whole(v, n) || n == 0 || n > 10000000))
                 r.error = "--autoplay-levels needs a number of levels from 1, not \"" + v + "\"", ok = false;
             o.autoplay_levels = static_cast<int>(n);
+        } else if (a == "--autoplay-stats") {
+            o.autoplay_stats = true;
         } else if (a == "--autoplay-offers") {
             std::string v;
             ok = value(v);
@@ -174,7 +177,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
     }
     if (o.quit_after_script && !o.script) r.error = "--quit-after-script needs --script FILE";
     if (o.autoplay && o.script) r.error = "--autoplay and --script both give the input; choose one";
-    if (!o.autoplay && (o.autoplay_levels || o.autoplay_accept)) r.error = "--autoplay-levels and --autoplay-offers need --autoplay";
+    if (!o.autoplay && (o.autoplay_levels || o.autoplay_accept || o.autoplay_stats))
+        r.error = "--autoplay-levels, --autoplay-offers and --autoplay-stats need --autoplay";
     return r;
 }
 

@@ -31,6 +31,7 @@ struct Options {
     bool autoplay = false;                              // the game plays itself (app/Autoplayer.h)
     std::optional<int> autoplay_levels;                 // levels it plays; default one pass over the funnel
     bool autoplay_accept = false;                       // it accepts the offers (videos, skins, special levels)
+    bool autoplay_stats = false;                        // a line of memory and objects after each level
     bool watch = false;                                 // the window reloads the level when its files change
     bool help = false;
     bool version = false;

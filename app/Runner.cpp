@@ -17,6 +17,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Screen.h"
 #include "engine/external/Haptics.h"
+#include "engine/external/EventLog.h"
 #include "engine/external/OfflineAnalytics.h"
 #include "engine/external/PublisherSimulator.h"
 #include "engine/external/Services.h"
@@ -183,6 +184,9 @@ int run(const Options& o) {
         Services::install(std::move(simulator));
     }
     Services::attach(world);
+    // Nothing in the game reads the event log's memory copy (events.jsonl has every line); at its
+    // default of 100,000 events it would grow by some 15 kB a level for two thousand levels.
+    Services::events().set_memory_limit(2000);
     Log::info("zelk ", App::version(), ", seed ", engine.seed(), ", data in ", App::data_directory().string());
     // Otherwise the player learns of it only when the first coin is not kept.
     if (std::string why; !App::data_directory_writable(&why))
@@ -264,6 +268,7 @@ int run(const Options& o) {
         AutoplaySettings a;
         a.accept_offers = o.autoplay_accept;
         a.levels = o.autoplay_levels;
+        a.stats = o.autoplay_stats;
         autoplayer = &Autoplayer::install(world, std::move(a));
     }
     std::unique_ptr<ScriptRecorder> recorder;

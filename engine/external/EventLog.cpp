@@ -83,7 +83,8 @@ std::vector<EventLog::Event> EventLog::of(std::string_view service) const {
 void EventLog::append(uint64_t frame, std::string_view service, std::string_view call, std::string args,
                       std::string line) {
     write_line(frame, line);
-    if (events_.size() >= memory_limit) events_.erase(events_.begin(), events_.begin() + memory_limit / 10);
+    if (events_.size() >= memory_limit_)
+        events_.erase(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(memory_limit_ / 10));
     events_.push_back({frame, std::string(service), std::string(call), std::move(args), std::move(line)});
 }
 

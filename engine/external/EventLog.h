@@ -38,6 +38,8 @@ public:
     // File writes can be switched off, leaving the memory copy only.
     void set_writing(bool writing) { writing_ = writing; }
     void set_file_limit(size_t bytes) { file_limit_ = bytes; }
+    // How many recent events the memory copy keeps (at least 10; memory_limit by default).
+    void set_memory_limit(size_t events) { memory_limit_ = events < 10 ? 10 : events; }
 
     // `args` is a JSON object's text; anything else is kept as {"text": args}. The frame is the
     // current world's.
@@ -58,6 +60,7 @@ private:
     int fd_ = -1;
     size_t file_size_ = 0;  // of the open file
     size_t file_limit_ = default_file_limit;
+    size_t memory_limit_ = memory_limit;
     bool failed_ = false;  // for open_path_: reported once, then memory only
     bool writing_ = true;
     std::vector<Event> events_;

@@ -90,6 +90,7 @@ void reset() {
     r.events.clear();
     r.events.set_file({});
     r.events.set_writing(true);
+    r.events.set_memory_limit(EventLog::memory_limit);
     install(std::unique_ptr<Haptics>());
     install(std::unique_ptr<Analytics>());
     install(std::unique_ptr<PublisherBridge>());

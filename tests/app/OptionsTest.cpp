@@ -27,11 +27,12 @@ TEST(Options, ReadsEveryOption) {
     EXPECT_EQ(*o.channel, "opposd");
     EXPECT_TRUE(o.list_objects);
     EXPECT_TRUE(o.watch);
-    auto a = parse_options({"--autoplay", "--autoplay-levels", "12", "--autoplay-offers", "accept"});
+    auto a = parse_options({"--autoplay", "--autoplay-levels", "12", "--autoplay-offers", "accept", "--autoplay-stats"});
     ASSERT_TRUE(a.ok()) << a.error;
     EXPECT_TRUE(a.options.autoplay);
     EXPECT_EQ(*a.options.autoplay_levels, 12);
     EXPECT_TRUE(a.options.autoplay_accept);
+    EXPECT_TRUE(a.options.autoplay_stats);
 }
 
 TEST(Options, FrameTimesAtTheLimitsAreAccepted) {
@@ -65,7 +66,7 @@ TEST(Options, WrongOptionsGiveOneClearLine) {
                           Case{{"--quit-after-script"}, "--quit-after-script needs --script FILE"},
                           Case{{"--autoplay", "--autoplay-levels", "0"}, "--autoplay-levels needs a number of levels from 1, not \"0\""},
                           Case{{"--autoplay", "--autoplay-offers", "maybe"}, "--autoplay-offers needs accept or decline, not \"maybe\""},
-                          Case{{"--autoplay-levels", "3"}, "--autoplay-levels and --autoplay-offers need --autoplay"},
+                          Case{{"--autoplay-levels", "3"}, "--autoplay-levels, --autoplay-offers and --autoplay-stats need --autoplay"},
                           Case{{"--autoplay", "--script", "a.txt"}, "--autoplay and --script both give the input; choose one"}}) {
         auto r = parse_options(c.args);
         EXPECT_EQ(r.error, c.error) << c.args[0];

@@ -40,6 +40,17 @@ TEST_F(EventLogTest, EachEventIsALineWrittenAsItHappensWithItsFrame) {
     EXPECT_EQ(json::parse(log_.events()[2].args), json::parse(R"({"arguments": ["reward"], "answer": null})"));
 }
 
+TEST_F(EventLogTest, TheMemoryCopyKeepsTheNewestWithinItsLimitAndTheFileEverything) {
+    log_.set_memory_limit(10);
+    for (int i = 0; i < 25; ++i) log_.record("haptics", "light", "{\"n\": " + std::to_string(i) + "}");
+    ASSERT_LE(log_.events().size(), 10u);
+    ASSERT_FALSE(log_.events().empty());
+    EXPECT_EQ(json::parse(log_.events().back().args)["n"], 24);
+    for (size_t i = 1; i < log_.events().size(); ++i)
+        EXPECT_EQ(json::parse(log_.events()[i].args)["n"], json::parse(log_.events()[i - 1].args)["n"].get<int>() + 1);
+    EXPECT_EQ(file_lines().size(), 25u);
+}
+
 TEST_F(EventLogTest, AppendsToEarlierRunsAndEndsALineACrashCutShort) {
     std::ofstream(dir / "events.jsonl") << "{\"frame\":7,\"service\":\"haptics\",\"call\":\"light\",\"args\":{}}\n{\"frame\":8,\"serv";
     log_.record("haptics", "heavy");
