@@ -6,12 +6,14 @@
 
 namespace bench {
 void register_content_bench_types();
+void register_campaign_benchmarks();
 }
 
 int main(int argc, char** argv) {
     engine::register_engine_types();
     zelk::register_game_types();
     bench::register_content_bench_types();
+    bench::register_campaign_benchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
