@@ -118,6 +118,9 @@ struct Autoplayer::Impl {
     Ref<LevelControl> level;
     bool decided = true;          // the tracked level has its outcome
     bool played = false;          // it has been in play (a mode other than Waiting)
+    bool ended = false;           // play stopped after that: when the outcome came
+    double ended_at = 0;
+    uint64_t ended_frame = 0;
     double level_start = 0, level_start_unscaled = 0;
     uint64_t level_start_frame = 0;
     double waiting_since = 0;     // unscaled: since the last outcome, while no new level came
@@ -170,8 +173,9 @@ struct Autoplayer::Impl {
 
     void report(AutoplayLevel::Result result) {
         current.result = result;
-        current.seconds = world.time() - level_start;
-        current.frames = world.frame_count() - level_start_frame;
+        const bool at_end = ended && result != AutoplayLevel::Result::Stuck;
+        current.seconds = (at_end ? ended_at : world.time()) - level_start;
+        current.frames = (at_end ? ended_frame : world.frame_count()) - level_start_frame;
         if (GameControl::inst) current.coins = GameControl::inst->LevelMoney;
         decided = true;
         waiting_since = now();
@@ -214,6 +218,7 @@ struct Autoplayer::Impl {
             level = cur;
             decided = false;
             played = false;
+            ended = false;
             level_start = world.time();
             level_start_unscaled = now();
             level_start_frame = world.frame_count();
@@ -223,7 +228,9 @@ struct Autoplayer::Impl {
             std::filesystem::path file = current_level_file(world);
             std::error_code ec;
             std::filesystem::path rel = file.empty() ? file : std::filesystem::relative(file, Assets::root(), ec);
-            current.scene = (ec || rel.empty() ? file : rel).generic_string();
+            // Outside the content folder (a designer's copy, say) it is named as it was given.
+            const bool inside = !ec && !rel.empty() && *rel.begin() != "..";
+            current.scene = (inside ? rel : file).generic_string();
             if (limit < 0) {
                 if (settings.levels) {
                     limit = *settings.levels;
@@ -246,7 +253,14 @@ struct Autoplayer::Impl {
         UIControl* ui = UIControl::inst.get();
         // The last level's panels may still be hiding when the next one arrives: an outcome counts
         // once this level has been in play.
-        if (GameControl::currentMode() != GameMode::Waiting) played = true;
+        if (GameControl::currentMode() != GameMode::Waiting) {
+            played = true;
+        } else if (played && !ended) {
+            // The outcome stops play at once; its panels (and a king's rant) come later.
+            ended = true;
+            ended_at = world.time();
+            ended_frame = world.frame_count();
+        }
         if (!decided && played && ui) {
             if (showing(ui->loseUI))
                 report(AutoplayLevel::Result::Lost);

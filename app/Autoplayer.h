@@ -42,8 +42,8 @@ struct AutoplayLevel {
     int number = -1;        // the level number (0 is the first), -1 when no level came up
     std::string scene;      // the level's scene file, relative to the content folder
     Result result = Result::Stuck;
-    double seconds = 0;     // game time from the level's arrival to its outcome
-    uint64_t frames = 0;
+    double seconds = 0;     // game time from the level's arrival to its outcome (play stopping)
+    uint64_t frames = 0;    // likewise
     int coins = 0;          // the level's coins (before any multiplier)
 
     std::string text() const;

@@ -3,6 +3,7 @@
 // own trace texts. The levels expected come from the main scene's funnels and the build list, so
 // levels added to the campaign are played without a change here.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -11,12 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "app/Autoplayer.h"
 #include "app/LevelList.h"
 #include "app/Runner.h"
 #include "app/SaveTool.h"
 #include "engine/assets/Assets.h"
 #include "engine/services/App.h"
+#include "engine/services/JsonParse.h"
 #include "engine/services/Log.h"
+#include "engine/services/SafeFile.h"
 #include "tests/support/TempDir.h"
 
 namespace zelk {
@@ -120,6 +124,70 @@ TEST_P(AutoplayCampaign, WinsEveryLevelOfThePass) {
         if (e.level >= engine::LogLevel::Error) {
             EXPECT_TRUE(expected_trace(e.text)) << "[error] " << e.text;
         }
+}
+
+// The first level with a box on the miss layer round its alien: the scanner shows the alien, but
+// no tap reaches it. With the level timer the time runs out, without it the alien shoots first.
+TEST(AutoplayOutcome, ALevelItCannotWinIsLostAndTheRunFails) {
+    TempDir dir;
+    engine::LogCapture log;
+    nlohmann::ordered_json level;
+    ASSERT_FALSE(engine::parse_json_text(engine::read_file(content() / "scenes/level-01.json").value_or(""), level));
+    nlohmann::ordered_json* alien = nullptr;
+    for (auto& o : level["objects"])
+        for (auto& c : o["children"])
+            if (c.value("name", "") == "Alien 1") alien = &c;
+    ASSERT_NE(alien, nullptr) << "level-01.json has no Alien 1 any more: choose another alien";
+    nlohmann::ordered_json shield = {{"name", "Shield"}, {"layer", 11}, {"position", (*alien)["position"]},
+                                     {"scale", {1.6, 4.0, 1.6}}, {"components", {{{"type", "BoxCollider"}}}}};
+    level["objects"].push_back(shield);
+    std::ofstream(dir / "shielded.json") << level.dump();
+
+    struct Case {
+        int levelNo;
+        const char* result;
+    };
+    for (const Case& c : {Case{18, "lost"}, Case{0, "lost"}}) {
+        Options o;
+        o.headless = true;
+        o.data_dir = dir / ("data" + std::to_string(c.levelNo));
+        o.content = content();
+        o.scene = dir / "shielded.json";
+        o.level = c.levelNo;
+        o.autoplay = true;
+        testing::internal::CaptureStdout();
+        const int status = run(o);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        engine::App::reset_for_tests();
+        engine::Assets::set_root("content");
+        EXPECT_EQ(status, 1) << printed;
+        std::istringstream fields(printed);
+        std::string word, number, scene, result;
+        fields >> word >> number >> scene >> result;
+        EXPECT_EQ(number, std::to_string(c.levelNo)) << printed;
+        EXPECT_EQ(result, c.result) << printed;
+        EXPECT_EQ(scene, (dir / "shielded.json").generic_string()) << "named as given, outside the content";
+        EXPECT_EQ(printed.find("level", 1), std::string::npos) << "one level, played once: " << printed;
+    }
+}
+
+// Nothing ever comes up: the run ends with one stuck line once the time is over.
+TEST(AutoplayOutcome, NoLevelWithinTheTimeIsStuck) {
+    engine::World world;
+    world.set_fixed_frame_time(1.0 / 60);
+    std::vector<std::string> lines;
+    AutoplaySettings settings;
+    settings.stuck_seconds = 2;
+    settings.quit_when_done = false;
+    settings.report = [&](const std::string& line) { lines.push_back(line); };
+    Autoplayer& bot = Autoplayer::install(world, std::move(settings));
+    for (int i = 0; i < 200 && !bot.finished(); ++i) world.step();
+    ASSERT_TRUE(bot.finished());
+    ASSERT_EQ(bot.levels().size(), 1u);
+    EXPECT_EQ(bot.levels()[0].result, AutoplayLevel::Result::Stuck);
+    EXPECT_FALSE(bot.all_won());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("stuck"), std::string::npos) << lines[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, AutoplayCampaign,
