@@ -228,8 +228,12 @@ LevelList list_levels(const ReadContentFile& read) {
                 row.infected = c.infected;
                 row.jammers = c.jammers;
                 row.scripted = c.scripted;
-                row.timer = row.position >= 18;
-                row.kind = c.boss ? "boss" : c.action ? "action" : (row.position - 1) % 6 == 4 ? "special" : "ordinary";
+                // The game's level numbers start at 0: the timer runs from number 18 (the nineteenth
+                // level) in every level but an action level, and after number 4, 10, ... (the fifth
+                // of a zone) the next one, 5, 11, ..., is offered as the special level.
+                const int number = row.position - 1;
+                row.timer = !c.action && number >= 18;
+                row.kind = c.boss ? "boss" : c.action ? "action" : number % 6 == 5 ? "special" : "ordinary";
             } catch (const Failure& f) {
                 row.error = f.text;
             } catch (const std::exception& e) {
