@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <unordered_map>
 
 #include <unistd.h>
 
@@ -133,7 +132,9 @@ struct Autoplayer::Impl {
     bool scanner_on = false;
     Vec4 scanner_bounds;
     Vec2 scanner_offset;  // screen centre of the scanner frame minus the finger
-    std::unordered_map<const Character*, double> seen_for;
+    // Seconds each alien has been inside the scanner's frame (a handle, as a character destroyed
+    // mid-level may leave its address to one spawned later).
+    std::vector<std::pair<Ref<Character>, double>> seen_for;
     Vec2 pan_to;
     double pan_until = 0;
 
@@ -265,7 +266,8 @@ struct Autoplayer::Impl {
             if (showing(ui->loseUI))
                 report(AutoplayLevel::Result::Lost);
             else if (showing(ui->winRewardUI_TopProgress) || showing(ui->winRewardUI_TopActionA) ||
-                     showing(ui->winMoreCoin) || showing(ui->winRewardUI_NextLevel))
+                     showing(ui->winMoreCoin) || showing(ui->winRewardUI_NextLevel) || showing(ui->winRewardUI_Restart) ||
+                     showing(ui->winRewardUI_LastLevelComplete))
                 report(AutoplayLevel::Result::Won);
         }
         if (self.finished_) return;
@@ -457,8 +459,9 @@ struct Autoplayer::Impl {
 
     bool seen(const Character& c) const {
         if (c.isExposedAlien || (level && level->isActionLevel)) return true;
-        auto it = seen_for.find(&c);
-        return it != seen_for.end() && it->second >= kSeenAfter;
+        for (const auto& [ch, t] : seen_for)
+            if (ch.get() == &c) return t >= kSeenAfter;
+        return false;
     }
 
     std::vector<Target> aliens() const {
@@ -487,7 +490,12 @@ struct Autoplayer::Impl {
             std::optional<Seen> s = project(*t.collider);
             if (!s || !s->in_front) continue;
             const float vx = s->center.x / width(), vy = s->center.y / height();
-            if (vx >= b.x && vx <= b.z && vy >= b.y && vy <= b.w) seen_for[t.character] += dt;
+            if (vx < b.x || vx > b.z || vy < b.y || vy > b.w) continue;
+            auto it = std::find_if(seen_for.begin(), seen_for.end(), [&](const auto& e) { return e.first.get() == t.character; });
+            if (it == seen_for.end())
+                seen_for.emplace_back(t.character, dt);
+            else
+                it->second += dt;
         }
         if (down) {
             const Vec2 c{(b.x + b.z) / 2 * width(), (b.y + b.w) / 2 * height()};
