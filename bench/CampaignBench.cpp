@@ -27,6 +27,7 @@
 #include "game/LevelControl.h"
 #include "game/LevelManager.h"
 #include "game/UIControl.h"
+#include "tools/Scanner.h"
 
 namespace bench {
 void register_campaign_benchmarks();
@@ -101,13 +102,20 @@ void LevelDrag(benchmark::State& state, const std::string& file) {
     input.press(540, 1100);
     world.step();
     float x = 400, y = 1100, dx = 9, dy = 7;
+    int64_t scanning = 0;
     for (auto _ : state) {
         x += dx, y += dy;
         if (x < 400 || x > 680) dx = -dx;
         if (y < 800 || y > 1500) dy = -dy;
         input.move(x, y);
         world.step();
+        state.PauseTiming();
+        zelk::LevelControl* level = zelk::GameControl::CurrentLevel();
+        scanning += level && level->levelScanner && level->levelScanner->screen_on();
+        state.ResumeTiming();
     }
+    // The share of the frames timed in which the scanner's screen was on.
+    state.counters["scanning"] = static_cast<double>(scanning) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
     input.release();
     world.step();
     state.counters["characters"] = static_cast<double>(world.find_all<zelk::Character>().size());
