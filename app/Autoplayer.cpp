@@ -295,8 +295,9 @@ struct Autoplayer::Impl {
             return simulator && simulator->panel_seconds_left() <= 0 ? 12 : 0;
         }
         if (b.object().name() == "Close" && parent && parent->name() == "Page") return 12;
-        // The red-packet windows: claim or close.
-        if (calls(b, "OnClick_ButtonClaim")) return accept ? 3 : 0;
+        // The red-packet windows: the new player's packet has no way on but claiming it; the
+        // withdrawal window that follows is closed.
+        if (calls(b, "OnClick_ButtonClaim")) return 3;
         if (calls(b, "OnClick_ButtonClose")) return 2;
         if (calls(b, "OnTryAgain")) return 10;
         if (calls(b, "GoToSpecailLevelMain")) return accept ? 9 : 0;

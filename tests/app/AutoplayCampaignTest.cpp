@@ -62,10 +62,12 @@ TEST(AutoplayTrace, TellsTheGamesMarkersFromRealProblems) {
 struct Funnel {
     int index;
     bool accept;
+    bool red_packets = false;  // the channel and remote switch that bring the red-packet windows
 };
 
 std::string name(const ::testing::TestParamInfo<Funnel>& info) {
-    return "Funnel" + std::to_string(info.param.index) + (info.param.accept ? "Accepting" : "Declining");
+    return "Funnel" + std::to_string(info.param.index) + (info.param.accept ? "Accepting" : "Declining") +
+           (info.param.red_packets ? "WithRedPackets" : "");
 }
 
 class AutoplayCampaign : public ::testing::TestWithParam<Funnel> {};
@@ -102,6 +104,10 @@ TEST_P(AutoplayCampaign, WinsEveryLevelOfThePass) {
     o.content = content();
     o.autoplay = true;
     o.autoplay_accept = GetParam().accept;
+    if (GetParam().red_packets) {
+        std::ofstream(dir / "publisher.json") << R"({"channel": "opposd", "config": {"values": {"hbsh": "1"}}})";
+        o.publisher = dir / "publisher.json";
+    }
     testing::internal::CaptureStdout();
     const int status = run(o);
     const std::string printed = testing::internal::GetCapturedStdout();
@@ -191,7 +197,9 @@ TEST(AutoplayOutcome, NoLevelWithinTheTimeIsStuck) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, AutoplayCampaign,
-                         ::testing::Values(Funnel{0, true}, Funnel{1, true}, Funnel{0, false}, Funnel{1, false}), name);
+                         ::testing::Values(Funnel{0, true}, Funnel{1, true}, Funnel{0, false}, Funnel{1, false},
+                                           Funnel{0, false, true}),
+                         name);
 
 }  // namespace
 }  // namespace zelk
