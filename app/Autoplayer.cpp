@@ -69,6 +69,8 @@ long resident_kb() {
 namespace {
 
 constexpr double kTapGap = 0.35;        // unscaled seconds between two taps on the interface
+constexpr double kRepressAfter = 3;
+constexpr int kCloses = 12;             // closing the publisher's panels: even while a press is awaited     // a button still up this long after its press is pressed again
 constexpr double kSeenAfter = 0.2;      // seconds a target must stay inside the scanner frame
 constexpr float kFingerSpeed = 4000;    // pixels a second a dragging finger moves at most
 constexpr float kEdgeMargin = 0.36f;    // the held finger stays this far from the side edges
@@ -123,6 +125,8 @@ struct Autoplayer::Impl {
     double level_start = 0, level_start_unscaled = 0;
     uint64_t level_start_frame = 0;
     double waiting_since = 0;     // unscaled: since the last outcome, while no new level came
+    double waiting_since_scaled = 0;
+    uint64_t waiting_since_frame = 0;
     int limit = -1;               // levels to play; set on the first level
     int pass_end = -1;            // without a count: the funnel's last level number
     AutoplayLevel current;
@@ -137,6 +141,12 @@ struct Autoplayer::Impl {
     std::vector<std::pair<Ref<Character>, double>> seen_for;
     Vec2 pan_to;
     double pan_until = 0;
+    struct Press {
+        Ref<Button> button;
+        double at = 0;
+        int count = 0;
+    };
+    std::vector<Press> presses;  // buttons pressed that are still up
 
     Impl(World& w, AutoplaySettings s, Autoplayer& a) : world(w), settings(std::move(s)), self(a) {
         scanner_listener = GameControl::OnScannerUpdate.add([this](bool on, Vec4 bounds) {
@@ -180,6 +190,8 @@ struct Autoplayer::Impl {
         if (GameControl::inst) current.coins = GameControl::inst->LevelMoney;
         decided = true;
         waiting_since = now();
+        waiting_since_scaled = world.time();
+        waiting_since_frame = world.frame_count();
         self.results_.push_back(current);
         say(current.text());
         if (settings.stats) {
@@ -273,18 +285,25 @@ struct Autoplayer::Impl {
         if (self.finished_) return;
         if (!decided && now() - level_start_unscaled > settings.stuck_seconds) report(AutoplayLevel::Result::Stuck);
         if (decided && !self.finished_ && now() - waiting_since > settings.stuck_seconds) {
-            // The flow after an outcome (or before the first level) never brought a level.
+            // The flow after an outcome (or before the first level) never brought a level: the line
+            // names the level it followed and how long it waited.
             current = {};
-            current.scene = self.results_.empty() ? "(no level came up)" : "(after the last level's outcome)";
-            level_start = world.time();
-            level_start_frame = world.frame_count();
+            if (self.results_.empty()) {
+                current.scene = "(no level came up)";
+            } else {
+                current.number = self.results_.back().number;
+                current.scene = "(after " + self.results_.back().scene + " was " + to_string(self.results_.back().result) + ")";
+            }
+            level_start = waiting_since_scaled;
+            level_start_frame = waiting_since_frame;
             report(AutoplayLevel::Result::Stuck);
         }
     }
 
     // --- The interface -----------------------------------------------------------------------
 
-    // How much a button is wanted now (0: never pressed).
+    // How much a button is wanted now (0: never pressed). Accepting, the way that needs no offer
+    // stays as the last choice, for when the offer is not there or does not work.
     int want(const Button& b) const {
         const bool accept = settings.accept_offers;
         // The simulated publisher's advertisements and pages in the window: an advertisement is
@@ -292,9 +311,9 @@ struct Autoplayer::Impl {
         const SceneObject* parent = b.object().parent();
         if (b.object().name() == "Close" && parent && parent->name() == "Advertisement") {
             auto* simulator = dynamic_cast<PublisherSimulator*>(&Services::bridge());
-            return simulator && simulator->panel_seconds_left() <= 0 ? 12 : 0;
+            return simulator && simulator->panel_seconds_left() <= 0 ? kCloses : 0;
         }
-        if (b.object().name() == "Close" && parent && parent->name() == "Page") return 12;
+        if (b.object().name() == "Close" && parent && parent->name() == "Page") return kCloses;
         // The red-packet windows: the new player's packet has no way on but claiming it; the
         // withdrawal window that follows is closed.
         if (calls(b, "OnClick_ButtonClaim")) return 3;
@@ -303,13 +322,13 @@ struct Autoplayer::Impl {
         if (calls(b, "GoToSpecailLevelMain")) return accept ? 9 : 0;
         if (calls(b, "StartLevel")) return 8;
         if (calls(b, "RewardAccepted")) return accept ? 7 : 0;
-        if (calls(b, "RewardRejected")) return accept ? 0 : 7;
+        if (calls(b, "RewardRejected")) return accept ? 1 : 7;
         if (calls(b, "OnClickGoToSpecailLevel")) return accept ? 7 : 0;
-        if (calls(b, "NoGoToSpecailLevel")) return accept ? 0 : 7;
+        if (calls(b, "NoGoToSpecailLevel")) return accept ? 1 : 7;
         if (calls(b, "GetMoreCoin")) return accept ? 6 : 0;
         if (calls(b, "LoadNext")) return accept ? 5 : 6;
         if (calls(b, "RatingButtons", "5")) return accept ? 6 : 0;
-        if (calls(b, "RatingButtons", "-1")) return accept ? 0 : 6;
+        if (calls(b, "RatingButtons", "-1")) return accept ? 1 : 6;
         if (calls(b, "SkinMenuBack")) return 4;  // never opened on purpose; leave it if it is up
         return 0;
     }
@@ -326,8 +345,22 @@ struct Autoplayer::Impl {
         return std::nullopt;
     }
 
+    // The offers' yes: a video, the discounted skin, the special level, five stars.
+    static bool takes_offer(const Button& b) {
+        return calls(b, "GoToSpecailLevelMain") || calls(b, "RewardAccepted") || calls(b, "OnClickGoToSpecailLevel") ||
+               calls(b, "GetMoreCoin") || calls(b, "RatingButtons", "5");
+    }
+
     bool press_interface(std::vector<InputEvent>& ev) {
+        // A button stays remembered while it is up: a finger waits for its press to take effect
+        // (a video on its way, say) instead of pressing again at once, and when an offer's yes
+        // still stands after a second press (the video failed), takes the way that does not need it.
+        std::erase_if(presses, [](const Press& p) {
+            return !p.button || !p.button->is_active_and_enabled() || !p.button->is_interactable();
+        });
         if (now() < next_ui_tap) return false;
+        bool waiting = false;
+        for (const Press& p : presses) waiting |= now() - p.at < kRepressAfter;
         Button* best = nullptr;
         int best_want = 0;
         Vec2 at;
@@ -335,7 +368,12 @@ struct Autoplayer::Impl {
             if (!t) continue;
             auto* b = dynamic_cast<Button*>(Interface::selectable_of(*t));
             if (!b || !b->is_active_and_enabled() || !b->is_interactable()) continue;
+            const Press* before = nullptr;
+            for (const Press& p : presses)
+                if (p.button.get() == b) before = &p;
+            if (before && before->count >= 2 && takes_offer(*b)) continue;
             const int w = want(*b);
+            if (waiting && w < kCloses) continue;
             if (w <= best_want) continue;
             if (std::optional<Vec2> p = reach(*b)) best = b, best_want = w, at = *p;
         }
@@ -343,6 +381,13 @@ struct Autoplayer::Impl {
         lift(ev);
         tap(ev, at);
         next_ui_tap = now() + kTapGap;
+        auto it = std::find_if(presses.begin(), presses.end(), [&](const Press& p) { return p.button.get() == best; });
+        if (it == presses.end()) {
+            presses.push_back({best, now(), 1});
+        } else {
+            it->at = now();
+            ++it->count;
+        }
         return true;
     }
 

@@ -62,13 +62,18 @@ TEST(AutoplayTrace, TellsTheGamesMarkersFromRealProblems) {
 struct Funnel {
     int index;
     bool accept;
-    bool red_packets = false;  // the channel and remote switch that bring the red-packet windows
+    const char* publisher = nullptr;  // the publisher simulator's settings, if any
+    const char* with = "";            // what they bring, for the test's name
 };
 
 std::string name(const ::testing::TestParamInfo<Funnel>& info) {
-    return "Funnel" + std::to_string(info.param.index) + (info.param.accept ? "Accepting" : "Declining") +
-           (info.param.red_packets ? "WithRedPackets" : "");
+    return "Funnel" + std::to_string(info.param.index) + (info.param.accept ? "Accepting" : "Declining") + info.param.with;
 }
+
+// The channel and remote switch that bring the red-packet windows.
+constexpr const char* kRedPackets = R"({"channel": "opposd", "config": {"values": {"hbsh": "1"}}})";
+// Every video fails, and one that is not ready hides its button.
+constexpr const char* kVideosFail = R"({"ads": {"default": {"result": "failure"}, "skin_mfzs": {"ready": false}}})";
 
 class AutoplayCampaign : public ::testing::TestWithParam<Funnel> {};
 
@@ -104,8 +109,8 @@ TEST_P(AutoplayCampaign, WinsEveryLevelOfThePass) {
     o.content = content();
     o.autoplay = true;
     o.autoplay_accept = GetParam().accept;
-    if (GetParam().red_packets) {
-        std::ofstream(dir / "publisher.json") << R"({"channel": "opposd", "config": {"values": {"hbsh": "1"}}})";
+    if (GetParam().publisher) {
+        std::ofstream(dir / "publisher.json") << GetParam().publisher;
         o.publisher = dir / "publisher.json";
     }
     testing::internal::CaptureStdout();
@@ -125,7 +130,8 @@ TEST_P(AutoplayCampaign, WinsEveryLevelOfThePass) {
         EXPECT_EQ(result, "won") << line;
         played.push_back(scene);
     }
-    EXPECT_EQ(played, expected_pass(funnel, GetParam().accept)) << printed;
+    // Without the videos the special level cannot be taken up.
+    EXPECT_EQ(played, expected_pass(funnel, GetParam().accept && GetParam().publisher != kVideosFail)) << printed;
     for (const engine::LogCapture::Entry& e : log.entries())
         if (e.level >= engine::LogLevel::Error) {
             EXPECT_TRUE(expected_trace(e.text)) << "[error] " << e.text;
@@ -198,7 +204,8 @@ TEST(AutoplayOutcome, NoLevelWithinTheTimeIsStuck) {
 
 INSTANTIATE_TEST_SUITE_P(Shipped, AutoplayCampaign,
                          ::testing::Values(Funnel{0, true}, Funnel{1, true}, Funnel{0, false}, Funnel{1, false},
-                                           Funnel{0, false, true}),
+                                           Funnel{0, false, kRedPackets, "WithRedPackets"},
+                                           Funnel{0, true, kVideosFail, "WhenVideosFail"}),
                          name);
 
 }  // namespace
