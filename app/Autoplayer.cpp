@@ -391,8 +391,8 @@ struct Autoplayer::Impl {
         return true;
     }
 
-    // A point of the play area where a press reaches no widget, the changer or (with `zap`) any
-    // zappable: for taps that only move a talk along.
+    // A point of the play area where a press reaches no widget, the changer or anything a zap
+    // would hit: for taps that only move a talk along.
     std::optional<Vec2> empty_point() const {
         for (float fy : {0.55f, 0.45f, 0.65f, 0.35f, 0.75f})
             for (float fx : {0.5f, 0.4f, 0.6f}) {
@@ -452,7 +452,7 @@ struct Autoplayer::Impl {
     struct Seen {
         Vec2 center, lo, hi;
         bool in_front = false;
-        float side = 0;  // camera-space x of the centre: which way to turn when it is off screen
+        float side = 0;  // which way to turn when it is off screen: below 0 to the left
     };
     std::optional<Seen> project(const SceneObject& collider) const {
         Camera* cam = GameControl::activeCamera.get();
