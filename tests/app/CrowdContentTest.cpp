@@ -90,6 +90,7 @@ TEST_P(ShippedCrowds, TheWardrobeDressesTheCrowdTheSameWayEveryTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedCrowds, ::testing::ValuesIn(kShippedLevels));
+INSTANTIATE_TEST_SUITE_P(ActionLevel, ShippedCrowds, ::testing::Values("scenes/level-action-01.json"));
 
 // Holding the scanner on the leftmost, then the rightmost person on screen turns the view to its
 // limit; people stay on screen all along, the held one included, and the turn shows people that
