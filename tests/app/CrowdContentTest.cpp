@@ -170,7 +170,11 @@ INSTANTIATE_TEST_SUITE_P(Levels, EdgeHold,
                                            HoldCase{"scenes/level-03.json", 1080, 2400},
                                            HoldCase{"scenes/level-01.json", 1080, 1920},
                                            HoldCase{"scenes/level-02.json", 1080, 1920},
-                                           HoldCase{"scenes/level-03.json", 1080, 1920}));
+                                           HoldCase{"scenes/level-03.json", 1080, 1920},
+                                           HoldCase{"scenes/street-04.json", 1080, 2400},
+                                           HoldCase{"scenes/street-05.json", 1080, 2400},
+                                           HoldCase{"scenes/street-04.json", 1080, 1920},
+                                           HoldCase{"scenes/street-05.json", 1080, 1920}));
 
 }  // namespace
 }  // namespace zelk
