@@ -215,7 +215,7 @@ LevelList list_levels(const ReadContentFile& read) {
         for (const json& n : numbers) {
             LevelRow row;
             row.funnel = name;
-            row.position = ++position;
+            row.position = position++;
             try {
                 // Scene number n is build index n + 1.
                 if (!n.is_number_integer() || n.get<long long>() < 0 || n.get<long long>() + 1 >= static_cast<long long>(scenes.size()))
@@ -228,12 +228,10 @@ LevelList list_levels(const ReadContentFile& read) {
                 row.infected = c.infected;
                 row.jammers = c.jammers;
                 row.scripted = c.scripted;
-                // The game's level numbers start at 0: the timer runs from number 18 (the nineteenth
-                // level) in every level but an action level, and after number 4, 10, ... (the fifth
-                // of a zone) the next one, 5, 11, ..., is offered as the special level.
-                const int number = row.position - 1;
-                row.timer = !c.action && number >= 18;
-                row.kind = c.boss ? "boss" : c.action ? "action" : number % 6 == 5 ? "special" : "ordinary";
+                // The game's own rules: a timer on ordinary levels past number 17, the bonus level after each
+                // zone's fifth.
+                row.timer = !c.action && row.position > 17;
+                row.kind = c.boss ? "boss" : c.action ? "action" : row.position % 6 == 5 ? "special" : "ordinary";
             } catch (const Failure& f) {
                 row.error = f.text;
             } catch (const std::exception& e) {

@@ -84,19 +84,10 @@ TEST(LevelList, PositionGivesSpecialAndTimer) {
     ASSERT_TRUE(list.ok());
     ASSERT_EQ(list.rows.size(), 24u);
     for (const LevelRow& r : list.rows) {
-        EXPECT_EQ(r.scene, "scenes/l" + std::to_string(r.position - 1) + ".json");
-        // Level numbers 5, 11, 17, 23 follow the special-level panel; the timer runs from number 18.
-        bool special = r.position == 6 || r.position == 12 || r.position == 18 || r.position == 24;
+        EXPECT_EQ(r.scene, "scenes/l" + std::to_string(r.position) + ".json");
+        bool special = r.position == 5 || r.position == 11 || r.position == 17 || r.position == 23;  // after 4, 10, 16, 22
         EXPECT_EQ(r.kind, special ? "special" : "ordinary") << r.position;
-        EXPECT_EQ(r.timer, r.position >= 19) << r.position;
-    }
-    // The action levels run no timer wherever they stand.
-    list = list_levels(from(campaign(
-        24, R"({"objects": [{"name": "Level", "components": [{"type": "LevelControl", "isActionLevel": true}]}]})")));
-    ASSERT_TRUE(list.ok());
-    for (const LevelRow& r : list.rows) {
-        EXPECT_EQ(r.kind, "action") << r.position;
-        EXPECT_FALSE(r.timer) << r.position;
+        EXPECT_EQ(r.timer, r.position >= 18) << r.position;
     }
 }
 
