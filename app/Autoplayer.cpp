@@ -147,6 +147,8 @@ struct Autoplayer::Impl {
         int count = 0;
     };
     std::vector<Press> presses;  // buttons pressed that are still up
+    Ref<SceneObject> aimed_at;   // the hit volume a tap in progress means to zap
+    bool aiming = false;         // (which may vanish before the finger lifts)
 
     Impl(World& w, AutoplaySettings s, Autoplayer& a) : world(w), settings(std::move(s)), self(a) {
         scanner_listener = GameControl::OnScannerUpdate.add([this](bool on, Vec4 bounds) {
@@ -486,13 +488,36 @@ struct Autoplayer::Impl {
         std::optional<Seen> s = project(collider);
         if (!s || !s->in_front) return std::nullopt;
         const Vec2 size = s->hi - s->lo;
-        for (Vec2 f : {Vec2{0.5f, 0.5f}, Vec2{0.5f, 0.7f}, Vec2{0.5f, 0.3f}, Vec2{0.35f, 0.5f}, Vec2{0.65f, 0.5f},
-                       Vec2{0.5f, 0.85f}, Vec2{0.5f, 0.15f}}) {
-            const Vec2 p = s->lo + Vec2{size.x * f.x, size.y * f.y};
-            if (!on_screen(p) || Interface::of(world).target_at(p) || hits_changer(p)) continue;
-            if (zap_hit(p) == &collider) return p;
-        }
+        // Points clear of everyone else first: a citizen a step away may walk into the line
+        // before the finger lifts.
+        for (bool clear : {true, false})
+            for (Vec2 f : {Vec2{0.5f, 0.5f}, Vec2{0.5f, 0.7f}, Vec2{0.5f, 0.3f}, Vec2{0.35f, 0.5f}, Vec2{0.65f, 0.5f},
+                           Vec2{0.5f, 0.85f}, Vec2{0.5f, 0.15f}}) {
+                const Vec2 p = s->lo + Vec2{size.x * f.x, size.y * f.y};
+                if (!on_screen(p) || Interface::of(world).target_at(p) || hits_changer(p)) continue;
+                if (clear && near_someone_else(p, collider)) continue;
+                if (zap_hit(p) == &collider) return p;
+            }
         return std::nullopt;
+    }
+
+    // Whether p is within reach of another registered character's hit volume on screen.
+    bool near_someone_else(Vec2 p, const SceneObject& collider) const {
+        if (!level) return false;
+        const Character* own = nullptr;
+        for (const CharacterEntry& e : level->characters())
+            if (e.collider.get() == &collider) own = e.character.get();
+        constexpr float kReach = 40;
+        for (const CharacterEntry& e : level->characters()) {
+            if (!e.character || !e.collider || e.character.get() == own || e.character->IsDead() ||
+                !e.collider->active_in_hierarchy())
+                continue;
+            std::optional<Seen> o = project(*e.collider);
+            if (o && o->in_front && p.x >= o->lo.x - kReach && p.x <= o->hi.x + kReach && p.y >= o->lo.y - kReach &&
+                p.y <= o->hi.y + kReach)
+                return true;
+        }
+        return false;
     }
 
     struct Target {
@@ -641,6 +666,8 @@ struct Autoplayer::Impl {
             any_zappable = true;
             if (std::optional<Vec2> p = tap_point(*t.collider)) {
                 tap(ev, *p);
+                aimed_at = t.collider;
+                aiming = true;
                 next_play_tap = now() + 0.3;
                 return;
             }
@@ -684,8 +711,16 @@ struct Autoplayer::Impl {
         if (self.finished_) return lift(ev);
         note_scanned();
         if (release_next) {
+            // Someone stepped into the line since the press: the finger slides off, so the touch
+            // is a drag and fires nothing, and lifts in the next frame.
+            if (aiming && (!aimed_at || zap_hit(finger) != aimed_at.get())) {
+                move(ev, finger + Vec2{finger.x < width() / 2 ? 200.0f : -200.0f, 0});
+                aiming = false;
+                return;
+            }
             lift(ev);
             release_next = false;
+            aiming = false;
             return;
         }
         if (!down && press_interface(ev)) return;
