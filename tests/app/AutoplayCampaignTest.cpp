@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -138,48 +141,75 @@ TEST_P(AutoplayCampaign, WinsEveryLevelOfThePass) {
         }
 }
 
+// The first level as a designer's copy with its alien changed; nullopt when it has no Alien 1.
+std::optional<nlohmann::ordered_json> first_level_with(const std::function<void(nlohmann::ordered_json& level,
+                                                                                nlohmann::ordered_json& alien)>& change) {
+    nlohmann::ordered_json level;
+    if (engine::parse_json_text(engine::read_file(content() / "scenes/level-01.json").value_or(""), level)) return std::nullopt;
+    for (auto& o : level["objects"])
+        for (auto& c : o["children"])
+            if (c.value("name", "") == "Alien 1") {
+                change(level, c);
+                return level;
+            }
+    return std::nullopt;
+}
+
+// One level alone, autoplayed: the exit status and what it printed.
+std::pair<int, std::string> autoplay_alone(const TempDir& dir, const nlohmann::ordered_json& level, int levelNo,
+                                           const std::string& name) {
+    std::ofstream(dir / (name + ".json")) << level.dump();
+    Options o;
+    o.headless = true;
+    o.data_dir = dir / ("data-" + name);
+    o.content = content();
+    o.scene = dir / (name + ".json");
+    o.level = levelNo;
+    o.autoplay = true;
+    testing::internal::CaptureStdout();
+    const int status = run(o);
+    std::string printed = testing::internal::GetCapturedStdout();
+    engine::App::reset_for_tests();
+    engine::Assets::set_root("content");
+    return {status, std::move(printed)};
+}
+
 // The first level with a box on the miss layer round its alien: the scanner shows the alien, but
 // no tap reaches it. With the level timer the time runs out, without it the alien shoots first.
 TEST(AutoplayOutcome, ALevelItCannotWinIsLostAndTheRunFails) {
     TempDir dir;
     engine::LogCapture log;
-    nlohmann::ordered_json level;
-    ASSERT_FALSE(engine::parse_json_text(engine::read_file(content() / "scenes/level-01.json").value_or(""), level));
-    nlohmann::ordered_json* alien = nullptr;
-    for (auto& o : level["objects"])
-        for (auto& c : o["children"])
-            if (c.value("name", "") == "Alien 1") alien = &c;
-    ASSERT_NE(alien, nullptr) << "level-01.json has no Alien 1 any more: choose another alien";
-    nlohmann::ordered_json shield = {{"name", "Shield"}, {"layer", 11}, {"position", (*alien)["position"]},
-                                     {"scale", {1.6, 4.0, 1.6}}, {"components", {{{"type", "BoxCollider"}}}}};
-    level["objects"].push_back(shield);
-    std::ofstream(dir / "shielded.json") << level.dump();
-
-    struct Case {
-        int levelNo;
-        const char* result;
-    };
-    for (const Case& c : {Case{18, "lost"}, Case{0, "lost"}}) {
-        Options o;
-        o.headless = true;
-        o.data_dir = dir / ("data" + std::to_string(c.levelNo));
-        o.content = content();
-        o.scene = dir / "shielded.json";
-        o.level = c.levelNo;
-        o.autoplay = true;
-        testing::internal::CaptureStdout();
-        const int status = run(o);
-        const std::string printed = testing::internal::GetCapturedStdout();
-        engine::App::reset_for_tests();
-        engine::Assets::set_root("content");
+    std::optional<nlohmann::ordered_json> level = first_level_with([](auto& scene, auto& alien) {
+        scene["objects"].push_back({{"name", "Shield"}, {"layer", 11}, {"position", alien["position"]},
+                                    {"scale", {1.6, 4.0, 1.6}}, {"components", {{{"type", "BoxCollider"}}}}});
+    });
+    ASSERT_TRUE(level) << "level-01.json has no Alien 1 any more: choose another alien";
+    for (int levelNo : {18, 0}) {
+        const auto [status, printed] = autoplay_alone(dir, *level, levelNo, "shielded");
         EXPECT_EQ(status, 1) << printed;
         std::istringstream fields(printed);
         std::string word, number, scene, result;
         fields >> word >> number >> scene >> result;
-        EXPECT_EQ(number, std::to_string(c.levelNo)) << printed;
-        EXPECT_EQ(result, c.result) << printed;
+        EXPECT_EQ(number, std::to_string(levelNo)) << printed;
+        EXPECT_EQ(result, "lost") << printed;
         EXPECT_EQ(scene, (dir / "shielded.json").generic_string()) << "named as given, outside the content";
         EXPECT_EQ(printed.find("level", 1), std::string::npos) << "one level, played once: " << printed;
+    }
+}
+
+// An alien far off to either side, out of the first view: the held scanner turns the view at the
+// screen's edge until it comes in.
+TEST(AutoplayOutcome, TurnsTheViewToAnAlienOutOfSight) {
+    TempDir dir;
+    engine::LogCapture log;
+    for (double x : {-9.0, 9.0}) {
+        std::optional<nlohmann::ordered_json> level = first_level_with([x](auto&, auto& alien) {
+            alien["position"] = {x, 0.0, 4.0};
+        });
+        ASSERT_TRUE(level) << "level-01.json has no Alien 1 any more: choose another alien";
+        const auto [status, printed] = autoplay_alone(dir, *level, 0, x < 0 ? "left" : "right");
+        EXPECT_EQ(status, 0) << printed;
+        EXPECT_NE(printed.find(" won "), std::string::npos) << printed;
     }
 }
 
