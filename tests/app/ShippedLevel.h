@@ -84,6 +84,7 @@ inline const char* const kShippedLevels[] = {"scenes/level-01.json", "scenes/lev
                                              "scenes/level-boss-03.json", "scenes/level-jammers-01.json",
                                              "scenes/street-04.json", "scenes/street-05.json",
                                              "scenes/market-01.json", "scenes/market-02.json", "scenes/market-03.json",
-                                             "scenes/market-04.json"};
+                                             "scenes/market-04.json", "scenes/plaza-01.json", "scenes/plaza-02.json",
+                                             "scenes/plaza-03.json"};
 
 }  // namespace zelk::test
