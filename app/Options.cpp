@@ -29,6 +29,11 @@ const char* usage_text() {
            "  --list-objects         headless: print the object paths a script can name once the scene is up\n"
            "                         (or at the end of --max-seconds or --script), then quit\n"
            "  --watch                window: reload the level when its scene file or a template it uses changes\n"
+           "  --autoplay             the game plays itself and prints one line per level (exit status 1 when\n"
+           "                         one is lost or stuck); with --scene it plays that level once\n"
+           "  --autoplay-levels N    levels it plays (default: one pass over the funnel)\n"
+           "  --autoplay-offers accept|decline\n"
+           "                         what it answers to videos, skin offers, special levels, rating (default decline)\n"
            "  --version, --help\n";
 }
 
@@ -82,6 +87,21 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             o.list_objects = true;
         } else if (a == "--watch") {
             o.watch = true;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--autoplay-levels") {
+            std::string v;
+            uint64_t n = 0;
+            ok = value(v);
+            if (ok && (!whole(v, n) || n == 0 || n > 10000000))
+                r.error = "--autoplay-levels needs a number of levels from 1, not \"" + v + "\"", ok = false;
+            o.autoplay_levels = static_cast<int>(n);
+        } else if (a == "--autoplay-offers") {
+            std::string v;
+            ok = value(v);
+            if (ok && v != "accept" && v != "decline")
+                r.error = "--autoplay-offers needs accept or decline, not \"" + v + "\"", ok = false;
+            o.autoplay_accept = v == "accept";
         } else if (a == "--quit-after-script") {
             o.quit_after_script = true;
         } else if (a == "--fixed-dt") {
@@ -153,6 +173,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
         if (!ok) return r;
     }
     if (o.quit_after_script && !o.script) r.error = "--quit-after-script needs --script FILE";
+    if (o.autoplay && o.script) r.error = "--autoplay and --script both give the input; choose one";
+    if (!o.autoplay && (o.autoplay_levels || o.autoplay_accept)) r.error = "--autoplay-levels and --autoplay-offers need --autoplay";
     return r;
 }
 

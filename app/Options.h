@@ -28,6 +28,9 @@ struct Options {
     std::optional<double> screenshot_at;                // with screenshot_file
     std::optional<std::filesystem::path> screenshot_file;
     bool list_objects = false;                          // print the object paths a script can name, then quit
+    bool autoplay = false;                              // the game plays itself (app/Autoplayer.h)
+    std::optional<int> autoplay_levels;                 // levels it plays; default one pass over the funnel
+    bool autoplay_accept = false;                       // it accepts the offers (videos, skins, special levels)
     bool watch = false;                                 // the window reloads the level when its files change
     bool help = false;
     bool version = false;

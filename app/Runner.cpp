@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/Autoplayer.h"
 #include "app/Drawing.h"
 #include "app/HotReload.h"
 #include "app/Targets.h"
@@ -258,6 +259,13 @@ int run(const Options& o) {
         hooks.screenshot = [&](const std::string& file) { shoot(file); };
         player = &ScriptPlayer::install(world, std::move(script), std::move(hooks));
     }
+    Autoplayer* autoplayer = nullptr;
+    if (o.autoplay) {
+        AutoplaySettings a;
+        a.accept_offers = o.autoplay_accept;
+        a.levels = o.autoplay_levels;
+        autoplayer = &Autoplayer::install(world, std::move(a));
+    }
     std::unique_ptr<ScriptRecorder> recorder;
     if (o.record) recorder = std::make_unique<ScriptRecorder>(world);
 
@@ -366,6 +374,10 @@ int run(const Options& o) {
     if (screenshot_failed || drawing_failed) {
         std::fprintf(stderr, "zelk: %s (see %s)\n", drawing_failed ? "drawing failed" : "a screenshot was not written",
                      (App::data_directory() / "zelk.log").c_str());
+        status = 1;
+    }
+    if (autoplayer && !autoplayer->all_won()) {
+        if (autoplayer->levels().empty()) std::fprintf(stderr, "zelk: the autoplayer decided no level\n");
         status = 1;
     }
     if (o.dump_state) {

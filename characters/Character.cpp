@@ -15,6 +15,7 @@
 #include "game/GameControl.h"
 #include "game/LevelControl.h"
 #include "presentation/AudioManager.h"
+#include "props/MovingCar.h"
 
 namespace zelk {
 
@@ -274,18 +275,21 @@ Routine Character::ZapAnimationCR() {
     if (LevelControl* level = GameControl::CurrentLevel()) level->CameraShake(kZapShakeSeconds);
 
     bool showInside = true;
+    // Poses are kept in the frame of the character's parent, so a character riding a car jolts,
+    // dies and leaves its parasite on the car as it drives on.
     Quat startRotation;
-    Vec3 startPosition;
     Vec3 savedLocalPosition;
     if (hit == Hit::Infected) {
-        startRotation = parasite->transform().rotation();
-        startPosition = t.position() + t.rotation() * parasiteZapLocalPosition;
-        parasite->set_parent(nullptr);
+        Transform& p = parasite->transform();
+        const Vec3 startPosition = t.position() + t.rotation() * parasiteZapLocalPosition;
+        parasite->set_parent(parentGO.get());
+        p.set_position(startPosition);
+        startRotation = p.local_rotation();
+        savedLocalPosition = p.local_position();
         for (const Ref<ScanMaterial>& s : myInside->parasiteScanMaterials)
             if (s) s->ShowDuringZapping(true);
     } else {
-        startRotation = t.rotation();
-        startPosition = t.position();
+        startRotation = t.local_rotation();
         savedLocalPosition = t.local_position();
         SetAnim(Anim::Electrify);
         ChangeExpression(Expr::Zapped);
@@ -307,12 +311,11 @@ Routine Character::ZapAnimationCR() {
         if (hit == Hit::Infected) {
             if (parasite) {
                 Transform& p = parasite->transform();
-                p.set_pose(startPosition, startRotation);
-                p.rotate_around(startPosition, axis, angle);
+                p.set_local_pose(savedLocalPosition, startRotation);
+                p.rotate_around(p.position(), axis, angle);
             }
         } else {
-            t.set_local_position(savedLocalPosition);
-            t.set_rotation(startRotation);
+            t.set_local_pose(savedLocalPosition, startRotation);
             t.rotate_around(t.position() + shootOffset, axis, angle);
         }
         float timer = 0;
@@ -335,7 +338,7 @@ Routine Character::ZapAnimationCR() {
 
     switch (hit) {
         case Hit::King: {
-            t.set_pose(startPosition, startRotation);
+            t.set_local_pose(savedLocalPosition, startRotation);
             Ref<AlienKing> king = alienKingScript;
             if (king) co_await king->Zapped();
             co_return;
@@ -350,8 +353,7 @@ Routine Character::ZapAnimationCR() {
         case Hit::Plain: {
             const Vec3 position = isCowering ? deathLocalPosition - cowerLocalPosition : deathLocalPosition;
             const Vec3 rotation = isCowering ? deathLocalRotation - cowerLocalRotation : deathLocalRotation;
-            t.set_local_position(savedLocalPosition + startRotation * position);
-            t.set_rotation(startRotation * Quat::euler(rotation));
+            t.set_local_pose(savedLocalPosition + startRotation * position, startRotation * Quat::euler(rotation));
             SetAnim(Anim::Electric_Death);
             if (!quickDeath) co_await WaitSeconds{3};
             start_routine(DestroyWithPoof());
@@ -389,18 +391,19 @@ Routine Character::AlienKilledNearby() {
     ChangeExpression(Expr::Shocked);
     StartStopTalking(false, false);
 
+    // The cower spot is in the parent's frame: a character riding a car ducks on the car.
     Transform& t = transform();
-    const Vec3 cowerPosition = t.position() + t.rotation() * cowerLocalPosition;
-    const Quat cowerRotation = t.rotation() * Quat::euler(cowerLocalRotation);
+    const Vec3 cowerPosition = t.local_position() + t.local_rotation() * cowerLocalPosition;
+    const Quat cowerRotation = t.local_rotation() * Quat::euler(cowerLocalRotation);
     SetAnim(Anim::Movement);
-    while (t.position() != cowerPosition && !isAttacking && !isDead) {
+    while (t.local_position() != cowerPosition && !isAttacking && !isDead) {
         const float dt = Time::delta();
-        t.set_pose(move_towards(t.position(), cowerPosition, moveSpeed * dt),
-                   Quat::rotate_towards(t.rotation(), cowerRotation, rotationSpeed * dt));
+        t.set_local_pose(move_towards(t.local_position(), cowerPosition, moveSpeed * dt),
+                         Quat::rotate_towards(t.local_rotation(), cowerRotation, rotationSpeed * dt));
         co_await NextFrame{};
     }
-    while (t.rotation() != cowerRotation && !isAttacking && !isDead) {
-        t.set_rotation(Quat::rotate_towards(t.rotation(), cowerRotation, rotationSpeed * Time::delta()));
+    while (t.local_rotation() != cowerRotation && !isAttacking && !isDead) {
+        t.set_local_rotation(Quat::rotate_towards(t.local_rotation(), cowerRotation, rotationSpeed * Time::delta()));
         co_await NextFrame{};
     }
     if (isAttacking || isDead) co_return;
@@ -411,6 +414,10 @@ Routine Character::AlienKilledNearby() {
     co_await WaitSeconds{1.5f};
     if (escapeRoute.empty()) co_return;
 
+    // The escape route lies in the street: a rider steps off its car first, or the car would carry
+    // it away from every waypoint.
+    if (const MovingCar* car = object().parent() ? object().parent()->get_component_in_parent<MovingCar>() : nullptr)
+        object().set_parent(car->object().parent());
     SetAnim(Anim::Movement);
     SetAnimSpeed(moveSpeed);
     for (size_t i = 0; i < escapeRoute.size(); ++i) {

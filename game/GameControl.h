@@ -20,6 +20,7 @@ class LevelManager;
 class PlayerInput;
 class AdManager;
 class SkinManager;
+class MapControl;
 
 // The scanner broadcast: on/off and the rectangle (left, bottom, right, top) in the tool camera's
 // viewport; (0, 0, 0, 0) when switched off without one.
@@ -114,6 +115,10 @@ private:
     engine::Routine LoadLevel();
     engine::Routine RunLevelCR();
     float ShowCoinPanel();
+    // The campaign map's part of the victory flow: the district of the zone just played liberated,
+    // the rescued count stepping up, and the campaign's end after the last district.
+    engine::Routine CampaignMapCR(MapControl& map);
+    int MapZone() const;
     void CoinFlight(std::function<void()> then);
     void ContinueAfterPayout(int payout);
     void SetCoinPanelAnimation(bool on);

@@ -138,8 +138,7 @@ Routine GameControl::Victory() {
 
     const bool action = thisLevel && thisLevel->isActionLevel;
     MapControl* map = thisLevel ? thisLevel->mapControl.get() : nullptr;
-    // The campaign map comes with the campaign: until it reports its districts, none is the last.
-    const bool lastLevel = false;
+    bool lastLevel = false;
     if (!action) {
         co_await WaitSeconds{UIControl::ShowUIElement(ui ? ui->winRewardUI_TopProgress.get() : nullptr)};
         SkinManager* skins = skinManager.get();
@@ -150,14 +149,8 @@ Routine GameControl::Victory() {
             if (display->AddUnlockProgress(true)) co_await start_routine(ClaimSkin());
         }
     } else if (map) {
-        co_await WaitSeconds{UIControl::ShowUIElement(ui ? ui->winRewardUI_TopActionA.get() : nullptr)};
-        map->object().set_active(true);
-        co_await WaitSeconds{3};
-        co_await WaitSeconds{UIControl::ShowUIElement(ui ? ui->winRewardUI_TopActionB.get() : nullptr)};
-        if (ui && ui->totalRescuedNumber && thisLevel)
-            for (int i = 1; i <= thisLevel->rescueCounter; ++i) UIControl::UpdateNumber(ui->totalRescuedNumber.get(), totalRescued + i);
-        if (thisLevel) totalRescued = saturating_add(totalRescued, thisLevel->rescueCounter);
-        co_await WaitSeconds{2};
+        co_await start_routine(CampaignMapCR(*map));
+        lastLevel = thisLevel && thisLevel->mapControl && thisLevel->mapControl->isLastLevel();
     } else {
         co_await WaitSeconds{std::max(0.0f, ShowCoinPanel() - 2)};
         if (facade) facade->OnShowAdPlaqueOppo("game_in", level);
@@ -175,6 +168,46 @@ Routine GameControl::Victory() {
     }
     co_await WaitSeconds{std::max(0.0f, ShowCoinPanel() - 2)};
     if (DNKavoManager* f = DNKavoManager::instance.get()) f->OnShowAdPlaqueOppo("game_in", level);
+}
+
+int GameControl::MapZone() const {
+    // A special level played from the level-start screen leaves CurrentLevelNo at the main level
+    // the player came from; its district is the one of the level actually played.
+    const int played = mainToSpecial && GetSpecialLevel() > 0 ? GetSpecialLevel() : LevelManager::CurrentLevelNo();
+    return played / 6;
+}
+
+Routine GameControl::CampaignMapCR(MapControl& mapControl) {
+    Ref<MapControl> map = &mapControl;
+    if (levelManager) map->highlightNo = MapZone();
+    const MapTileControl* tile = map->HighlightedMapTile();
+    UIControl* ui = UIControl::inst.get();
+    if (ui && tile) ui->UpdateDistrictName(tile->tileName);
+    co_await WaitSeconds{UIControl::ShowUIElement(ui ? ui->winRewardUI_TopActionA.get() : nullptr)};
+    if (!map) co_return;
+    map->object().set_active(true);
+    co_await WaitSeconds{3};
+    if (!map) co_return;
+
+    const int rescuedAtStart = map->RescuedAtStart();
+    ui = UIControl::inst.get();
+    UINumberUpdateAndAnim* number = ui ? ui->totalRescuedNumber.get() : nullptr;
+    // Set outright: its panel is not shown yet, and the count must not pop up from the old value.
+    if (number && number->numberText) number->numberText->text = number->FormatNumber(rescuedAtStart);
+    co_await WaitSeconds{UIControl::ShowUIElement(ui ? ui->winRewardUI_TopActionB.get() : nullptr)};
+    if (!map) co_return;
+    ui = UIControl::inst.get();
+    number = ui ? ui->totalRescuedNumber.get() : nullptr;
+    const int rescuedNow = thisLevel ? thisLevel->rescueCounter : 0;
+    for (int i = 1; number && i <= rescuedNow; ++i) UIControl::UpdateNumber(number, saturating_add(rescuedAtStart, i));
+    tile = map->HighlightedMapTile();
+    totalRescued = saturating_add(rescuedAtStart, tile ? tile->rescuedThisLevel : 0);
+    co_await WaitSeconds{2};
+
+    if (!map || !map->isLastLevel()) co_return;
+    ui = UIControl::inst.get();
+    co_await WaitSeconds{UIControl::ShowUIElement(ui ? ui->winRewardUI_LastLevelComplete.get() : nullptr)};
+    Services::analytics().design_event("Game Completed");
 }
 
 float GameControl::ShowCoinPanel() {

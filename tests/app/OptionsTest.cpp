@@ -27,6 +27,11 @@ TEST(Options, ReadsEveryOption) {
     EXPECT_EQ(*o.channel, "opposd");
     EXPECT_TRUE(o.list_objects);
     EXPECT_TRUE(o.watch);
+    auto a = parse_options({"--autoplay", "--autoplay-levels", "12", "--autoplay-offers", "accept"});
+    ASSERT_TRUE(a.ok()) << a.error;
+    EXPECT_TRUE(a.options.autoplay);
+    EXPECT_EQ(*a.options.autoplay_levels, 12);
+    EXPECT_TRUE(a.options.autoplay_accept);
 }
 
 TEST(Options, FrameTimesAtTheLimitsAreAccepted) {
@@ -57,7 +62,11 @@ TEST(Options, WrongOptionsGiveOneClearLine) {
                           Case{{"--screen", "1080"}, "--screen needs WIDTHxHEIGHT in pixels, like 1080x2400, not \"1080\""},
                           Case{{"--seed", "-1"}, "--seed needs a whole number, not \"-1\""},
                           Case{{"--channel", ""}, "--channel needs a channel name of 1 to 256 bytes"},
-                          Case{{"--quit-after-script"}, "--quit-after-script needs --script FILE"}}) {
+                          Case{{"--quit-after-script"}, "--quit-after-script needs --script FILE"},
+                          Case{{"--autoplay", "--autoplay-levels", "0"}, "--autoplay-levels needs a number of levels from 1, not \"0\""},
+                          Case{{"--autoplay", "--autoplay-offers", "maybe"}, "--autoplay-offers needs accept or decline, not \"maybe\""},
+                          Case{{"--autoplay-levels", "3"}, "--autoplay-levels and --autoplay-offers need --autoplay"},
+                          Case{{"--autoplay", "--script", "a.txt"}, "--autoplay and --script both give the input; choose one"}}) {
         auto r = parse_options(c.args);
         EXPECT_EQ(r.error, c.error) << c.args[0];
     }

@@ -3,6 +3,8 @@
 // failure panel and the in-game restart from any point of the outcome.
 #include <gtest/gtest.h>
 
+#include "campaign/MapControl.h"
+#include "campaign/MapTileControl.h"
 #include "campaign/SkinManager.h"
 #include "engine/Engine.h"
 #include "engine/services/App.h"
@@ -10,6 +12,7 @@
 #include "engine/ui/Text.h"
 #include "game/Arrow.h"
 #include "game/LevelManager.h"
+#include "presentation/UINumberUpdateAndAnim.h"
 #include "tests/publisher/PublisherFixture.h"
 
 namespace zelk::test {
@@ -234,6 +237,109 @@ TEST_F(Outcome, TheRestartLeavesTheOutcomeFromAnyPointWithNoPanelLeftUp) {
             EXPECT_FALSE(p->object().active_self()) << p->object().name();
         EXPECT_EQ(GameControl::PlayerMoney(), 0) << "a restart pays nothing";
     }
+}
+
+// An action level won at a given level number, with a campaign map of four districts (3, 5, 7 and 9
+// captives) and a sequencer that stands still, so the level number is whatever the test sets.
+class MapOutcome : public PublisherFixture {
+protected:
+    void SetUp() override {
+        game = &make_game();
+        sequencer = &game->object().add_component<LevelManager>();
+        sequencer->set_enabled(false);
+        sequencer->sceneLoaded = true;
+        game->levelManager = sequencer;
+        game->alreadyRated = true;
+        make_facade();
+        ui = &make_ui();
+        ui->winMoreCoin = &panel("More Coins");
+        ui->winRewardUI_NextLevel = &panel("Next Level");
+        ui->winRewardUI_TopActionA = &panel("Map A");
+        ui->winRewardUI_TopActionB = &panel("Map B");
+        ui->winRewardUI_LastLevelComplete = &panel("Last");
+        ui->winRewardUI_Restart = &panel("Restart");
+        ui->districtNameText = &world().create("District Name", &ui->object()).add_component<Text>();
+        SceneObject& n = world().create("Rescued", &ui->winRewardUI_TopActionB->object());
+        ui->totalRescuedNumber = &n.add_component<UINumberUpdateAndAnim>();
+        ui->totalRescuedNumber->numberText = &n.add_component<Text>();
+        ui->totalRescuedNumber->numberText->text = "0";
+
+        level = &make_level(true);
+        SceneObject& root = world().create("Map", &level->object());
+        root.set_active(false);
+        map = &root.add_component<MapControl>();
+        const int rescued[] = {3, 5, 7, 9};
+        for (int i = 0; i < 4; ++i) {
+            MapTileControl& tile = world().create("District " + std::to_string(i), &root).add_component<MapTileControl>();
+            tile.tileName = "区" + std::to_string(i);
+            tile.rescuedThisLevel = rescued[i];
+            map->mapTiles.push_back(&tile);
+        }
+        level->mapControl = map;
+        frames(3);
+        ASSERT_EQ(GameControl::CurrentLevel(), level);
+    }
+    void win(int levelNo, int rescuedHere) {
+        sequencer->currentLevelNo = levelNo;
+        level->rescueCounter = rescuedHere;
+        GameControl::SetMode(GameMode::Shooting);
+        GameControl::LevelOutcome(true);
+    }
+    bool sent(const std::string& design) {
+        for (const auto& e : Services::events().of("analytics"))
+            if (e.call == "design_event" && e.args.find("\"" + design + "\"") != std::string::npos) return true;
+        return false;
+    }
+    static bool up(const Ref<UITransition>& panel) { return panel->object().active_self(); }
+
+    GameControl* game = nullptr;
+    LevelManager* sequencer = nullptr;
+    UIControl* ui = nullptr;
+    LevelControl* level = nullptr;
+    MapControl* map = nullptr;
+};
+
+TEST_F(MapOutcome, TheZonesDistrictIsLiberatedAndTheRescuedCountStepsUpFromTheEarlierDistricts) {
+    win(13, 4);
+    seconds(2.2f);  // the stinger's wait and the first panel
+    EXPECT_EQ(map->highlightNo, 2) << "level 13 is in zone 2";
+    EXPECT_EQ(ui->districtNameText->text, "区2");
+    EXPECT_TRUE(up(ui->winRewardUI_TopActionA));
+    EXPECT_TRUE(map->object().active_self());
+    EXPECT_FALSE(up(ui->winRewardUI_TopActionB)) << "the map fills for 3 s first";
+    seconds(2.1f);
+    EXPECT_TRUE(up(ui->winRewardUI_TopActionB));
+    EXPECT_EQ(ui->totalRescuedNumber->numberText->text, "8") << "the districts before it: 3 + 5";
+    seconds(3);
+    EXPECT_EQ(ui->totalRescuedNumber->numberText->text, "12") << "stepped up by the 4 rescued here";
+    EXPECT_EQ(game->totalRescued, 15) << "the earlier districts and this district's own count";
+    EXPECT_TRUE(up(ui->winRewardUI_NextLevel));
+    EXPECT_FALSE(up(ui->winRewardUI_LastLevelComplete));
+    EXPECT_FALSE(up(ui->winRewardUI_Restart));
+    EXPECT_FALSE(sent("Game Completed"));
+}
+
+TEST_F(MapOutcome, TheLastDistrictCompletesTheGameAndOffersTheRestartInsteadOfTheCoinPanel) {
+    win(23, 2);
+    seconds(9);
+    EXPECT_EQ(map->highlightNo, 3);
+    EXPECT_EQ(ui->totalRescuedNumber->numberText->text, "17");
+    EXPECT_EQ(game->totalRescued, 24);
+    EXPECT_TRUE(up(ui->winRewardUI_LastLevelComplete));
+    EXPECT_TRUE(sent("Game Completed"));
+    EXPECT_TRUE(up(ui->winRewardUI_Restart));
+    EXPECT_FALSE(up(ui->winRewardUI_NextLevel));
+    EXPECT_FALSE(up(ui->winMoreCoin));
+}
+
+TEST_F(MapOutcome, ASpecialLevelPlayedFromTheStartScreenLiberatesItsOwnZone) {
+    // Level 5 was skipped at level 4 and is played from the start screen of level 7 (zone 1).
+    prefs().set_string("SpecailLevel", ";5");
+    game->mainToSpecial = true;
+    win(7, 1);
+    seconds(2.2f);
+    EXPECT_EQ(map->highlightNo, 0);
+    EXPECT_EQ(ui->districtNameText->text, "区0");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// The self-running props: the falling ladder, the bird and the moving car.
+// The self-running props: the falling ladder, the bird and the moving car, and people riding it.
 #include <gtest/gtest.h>
 
 #include "engine/core/Time.h"
+#include "engine/physics/Physics.h"
 #include "props/Bird.h"
 #include "props/LadderFall.h"
 #include "props/MovingCar.h"
@@ -212,6 +213,87 @@ TEST_F(Cars, WaitsForTheFirstTouchOfTheRunWhenAsked) {
     c.waitForInitialTouch = true;
     seconds(0.5f);
     EXPECT_EQ(c.transform().position(), Vec3{}) << "the run is on but nobody has touched yet";
+}
+
+// A car driving north for a second, then east, with a person riding on its body.
+class Riders : public Cars {
+protected:
+    void SetUp() override {
+        Cars::SetUp();
+        drive = &car({{0, 0, 0}, {0, 0, 6}, {20, 0, 6}});
+        SceneObject& b = world().create("Body", &drive->object());
+        drive->carBody = &b;
+        body = &b;
+    }
+    Character& rider(const std::string& name, bool alien) {
+        Character& c = make_character(name, {}, 0, alien);
+        c.object().set_parent(body, false);
+        c.transform().set_local_pose(kSeat, Quat::euler(0, 180, 0));
+        return c;
+    }
+    // The rider's hit volume as the zap ray finds it: a ray across the car at the rider's height.
+    SceneObject* hit_volume_at(const Character& c) {
+        const Vec3 at = c.transform().position() + Vec3{0, 0.5f, 0};
+        RaycastHit hit;
+        if (!Physics::raycast(world(), Ray{at - Vec3{5, 0, 0}, Vec3::right()}, 10, 1u << 10, QueryTriggers::Collide, &hit))
+            return nullptr;
+        return hit.object.get();
+    }
+    static constexpr Vec3 kSeat{0, 0.9f, -1};
+
+    MovingCar* drive = nullptr;
+    SceneObject* body = nullptr;
+};
+
+TEST_F(Riders, AZappedRiderIsHitWhereTheCarTookItAndDiesOnTheCarAsItTurns) {
+    Character& alien = rider("Rider", true);
+    alien.deathLocalPosition = {0, 0, 0.5f};
+    alien.deathLocalRotation = {-90, 0, 0};
+    settle();
+    seconds(0.8f);
+    ASSERT_GT(drive->transform().position().z, 4) << "the car drove on";
+    SceneObject* hit = hit_volume_at(alien);
+    ASSERT_NE(hit, nullptr) << "the hit volume moved with the car";
+    EXPECT_EQ(hit->get_component_in_parent<Character>(), &alien);
+    level->GunHit(hit, hit->transform().position());
+    ASSERT_TRUE(alien.IsDead());
+
+    seconds(1.3f);  // the flicker, while the car turns the corner
+    ASSERT_LT(angle(drive->transform().rotation(), Quat::euler(0, 90, 0)), 0.5f) << "the car faces east now";
+    const Quat seated = Quat::euler(0, 180, 0);
+    EXPECT_EQ(alien.object().parent(), body);
+    EXPECT_LT(angle(alien.transform().local_rotation(), seated * Quat::euler(-90, 0, 0)), 0.5f)
+        << "the death pose turned with the car";
+    EXPECT_LT(length(alien.transform().local_position() - (kSeat + seated * Vec3{0, 0, 0.5f})), 1e-3f);
+    const Vec3 before = alien.transform().position();
+    frames(10);
+    EXPECT_GT(alien.transform().position().x, before.x + 0.5f) << "carried along while it lies there";
+}
+
+TEST_F(Riders, AFrightenedRiderDucksOnTheCarThenStepsOffToFlee) {
+    Character& citizen = rider("Rider", false);
+    citizen.cowerLocalPosition = {0, 0, 0.5f};
+    citizen.moveSpeed = 20;
+    SceneObject& exit = world().create("Exit");
+    exit.transform().set_position({-3, 0, 8});
+    citizen.escapeRoute = {&exit};
+    Character& alien = make_character("Alien", {3, 0, 3}, 0, true);
+    group({&citizen, &alien});
+    settle();
+    alien.ZapAnimation();
+    seconds(0.5f);
+    ASSERT_TRUE(citizen.IsCowering());
+    EXPECT_EQ(citizen.object().parent(), body);
+    EXPECT_LT(length(citizen.transform().local_position() - (kSeat + Quat::euler(0, 180, 0) * Vec3{0, 0, 0.5f})), 1e-3f)
+        << "ducks on the car, not at a spot of the street";
+
+    bool reached = false;
+    for (int i = 0; i < 60 * 4 && !reached; ++i) {
+        frames(1);
+        reached = length(citizen.transform().position() - exit.transform().position()) < 1e-3f;
+    }
+    EXPECT_TRUE(reached) << "stepped off the car and ran to the exit";
+    EXPECT_EQ(citizen.object().parent(), nullptr) << "off the car, beside it";
 }
 
 }  // namespace
