@@ -215,7 +215,7 @@ LevelList list_levels(const ReadContentFile& read) {
         for (const json& n : numbers) {
             LevelRow row;
             row.funnel = name;
-            row.position = ++position;
+            row.position = position++;
             try {
                 // Scene number n is build index n + 1.
                 if (!n.is_number_integer() || n.get<long long>() < 0 || n.get<long long>() + 1 >= static_cast<long long>(scenes.size()))
@@ -228,8 +228,10 @@ LevelList list_levels(const ReadContentFile& read) {
                 row.infected = c.infected;
                 row.jammers = c.jammers;
                 row.scripted = c.scripted;
-                row.timer = row.position >= 18;
-                row.kind = c.boss ? "boss" : c.action ? "action" : (row.position - 1) % 6 == 4 ? "special" : "ordinary";
+                // The game's own rules: a timer on ordinary levels past number 17, the bonus level after each
+                // zone's fifth.
+                row.timer = !c.action && row.position > 17;
+                row.kind = c.boss ? "boss" : c.action ? "action" : row.position % 6 == 5 ? "special" : "ordinary";
             } catch (const Failure& f) {
                 row.error = f.text;
             } catch (const std::exception& e) {

@@ -13,7 +13,7 @@ using ReadContentFile = std::function<std::optional<std::string>(const std::stri
 
 struct LevelRow {
     std::string funnel;  // its configValue
-    int position = 0;    // 1-based: the level number
+    int position = 0;    // the level number, 0 for the first
     std::string scene;   // file, relative to the content folder
     std::string kind;    // ordinary, boss, action, special
     int people = 0, aliens = 0, infected = 0, jammers = 0, scripted = 0;

@@ -447,8 +447,9 @@ Routine Character::AlienVictory() {
     const Vec3 player = level && level->levelPlayer ? level->levelPlayer->transform().position() : t.position();
     const Quat targetRotation = Quat::look_rotation(player - t.position()) * Quat::euler(0, -8.5f, 0);
     const Vec3 offset = isCowering ? zapLocalPosition - cowerLocalPosition : zapLocalPosition;
-    // Position and rotation each compare in the space they move in, so a parented alien arrives.
-    const Vec3 targetPosition = t.local_position() + t.rotation() * offset;
+    // Position and rotation each compare in the space they move in, so a parented alien arrives;
+    // the step forward is taken in the parent's frame, so an alien riding a car steps along it.
+    const Vec3 targetPosition = t.local_position() + t.local_rotation() * offset;
     Ref<SceneObject> weaponry = myInside ? myInside->alienWeaponry : Ref<SceneObject>();
     float weaponTimer = 0;
     while (t.rotation() != targetRotation || t.local_position() != targetPosition) {

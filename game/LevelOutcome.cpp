@@ -173,8 +173,8 @@ Routine GameControl::Victory() {
 int GameControl::MapZone() const {
     // A special level played from the level-start screen leaves CurrentLevelNo at the main level
     // the player came from; its district is the one of the level actually played.
-    const int played = mainToSpecial && GetSpecialLevel() > 0 ? GetSpecialLevel() : LevelManager::CurrentLevelNo();
-    return played / 6;
+    const int special = mainToSpecial ? GetSpecialLevel() : 0;
+    return (special > 0 ? special : LevelManager::CurrentLevelNo()) / 6;
 }
 
 Routine GameControl::CampaignMapCR(MapControl& mapControl) {

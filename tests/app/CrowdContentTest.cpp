@@ -90,6 +90,7 @@ TEST_P(ShippedCrowds, TheWardrobeDressesTheCrowdTheSameWayEveryTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedCrowds, ::testing::ValuesIn(kShippedLevels));
+INSTANTIATE_TEST_SUITE_P(ActionLevel, ShippedCrowds, ::testing::Values("scenes/level-action-01.json"));
 
 // Holding the scanner on the leftmost, then the rightmost person on screen turns the view to its
 // limit; people stay on screen all along, the held one included, and the turn shows people that
@@ -169,7 +170,11 @@ INSTANTIATE_TEST_SUITE_P(Levels, EdgeHold,
                                            HoldCase{"scenes/level-03.json", 1080, 2400},
                                            HoldCase{"scenes/level-01.json", 1080, 1920},
                                            HoldCase{"scenes/level-02.json", 1080, 1920},
-                                           HoldCase{"scenes/level-03.json", 1080, 1920}));
+                                           HoldCase{"scenes/level-03.json", 1080, 1920},
+                                           HoldCase{"scenes/street-04.json", 1080, 2400},
+                                           HoldCase{"scenes/street-05.json", 1080, 2400},
+                                           HoldCase{"scenes/street-04.json", 1080, 1920},
+                                           HoldCase{"scenes/street-05.json", 1080, 1920}));
 
 }  // namespace
 }  // namespace zelk

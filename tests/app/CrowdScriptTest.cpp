@@ -69,12 +69,12 @@ TEST(StreetScript, TheAlienStrollsWaitsAndLeftAloneShootsThePlayerSoTheLevelIsLo
     const json strolling = read("strolling.json");
     ASSERT_NE(engine::test::dump_object(strolling, alien), nullptr);
     const json& between = (*engine::test::dump_object(strolling, alien))["position"];
-    EXPECT_GT(distance(between, 2.0f, 3.33f), 0.05f) << "set off from where it stood";
-    EXPECT_GT(distance(between, 2.5f, 4.3f), 0.05f) << "not there yet";
+    EXPECT_GT(distance(between, 0.4f, 2.75f), 0.05f) << "set off from where it stood";
+    EXPECT_GT(distance(between, 0.75f, 3.8f), 0.05f) << "not there yet";
     EXPECT_EQ(engine::test::dump_fields(strolling, alien, "Character")["nextScriptedAction"], 2);
 
     const json waiting = read("waiting.json");
-    EXPECT_LT(distance((*engine::test::dump_object(waiting, alien))["position"], 2.5f, 4.3f), 1e-3f);
+    EXPECT_LT(distance((*engine::test::dump_object(waiting, alien))["position"], 0.75f, 3.8f), 1e-3f);
     EXPECT_EQ(engine::test::dump_fields(waiting, alien, "Character")["nextScriptedAction"], 3) << "in its patience";
     EXPECT_EQ(engine::test::dump_fields(waiting, alien, "Character")["isAttacking"], false);
     EXPECT_EQ(engine::test::dump_fields(waiting, "Main", "GameControl")["gameMode"], "Scanning");

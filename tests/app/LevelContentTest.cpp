@@ -280,7 +280,7 @@ TEST(Game, ASavedStateIsReadBackAtTheNextLaunchAsTheLastRunLeftIt) {
     SaveFile save;
     save.versionOnSave = "0.1.0";
     save.lastFunnelNo = 1;
-    save.highestLevel = save.totalLevelsLoaded = 2;  // funnel 1's third level: level-01
+    save.highestLevel = save.totalLevelsLoaded = 0;  // level-01 opens both funnels
     save.totalScore = 500;
     save.totalRescued = 7;
     save.alienSkinsUnlocked = {true, true, true};
@@ -313,7 +313,7 @@ TEST(Game, ASavedStateIsReadBackAtTheNextLaunchAsTheLastRunLeftIt) {
     ASSERT_EQ(launch("wait 4\ndump " + d + "/after.json\n"), 0);
     const json before = json::parse(engine::read_file(dir / "before.json").value_or("{}"));
     const json after = json::parse(engine::read_file(dir / "after.json").value_or("{}"));
-    EXPECT_EQ(fields(before, "Main", "LevelManager")["totalLevelsCompleted"], 3) << "the victory advanced";
+    EXPECT_EQ(fields(before, "Main", "LevelManager")["totalLevelsCompleted"], 1) << "the victory advanced";
     EXPECT_EQ(fields(before, "Main", "GameControl")["totalScore"], 600);
     for (const char* member : {"totalScore", "totalRescued", "alreadyRated"})
         EXPECT_EQ(fields(after, "Main", "GameControl")[member], fields(before, "Main", "GameControl")[member]) << member;

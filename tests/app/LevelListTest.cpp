@@ -84,8 +84,8 @@ TEST(LevelList, PositionGivesSpecialAndTimer) {
     ASSERT_TRUE(list.ok());
     ASSERT_EQ(list.rows.size(), 24u);
     for (const LevelRow& r : list.rows) {
-        EXPECT_EQ(r.scene, "scenes/l" + std::to_string(r.position - 1) + ".json");
-        bool special = r.position == 5 || r.position == 11 || r.position == 17 || r.position == 23;
+        EXPECT_EQ(r.scene, "scenes/l" + std::to_string(r.position) + ".json");
+        bool special = r.position == 5 || r.position == 11 || r.position == 17 || r.position == 23;  // after 4, 10, 16, 22
         EXPECT_EQ(r.kind, special ? "special" : "ordinary") << r.position;
         EXPECT_EQ(r.timer, r.position >= 18) << r.position;
     }

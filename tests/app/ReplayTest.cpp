@@ -26,7 +26,7 @@ using engine::test::TempDir;
 // changes it; when the change is meant, take the new value from
 //   build/release/tests/app_tests --gtest_filter='Replay.GoldenRun*'
 // which prints it.
-constexpr uint64_t kGoldenHash = 0x01d6b6c9f3418860;
+constexpr uint64_t kGoldenHash = 0xe88e083a21f1d43e;
 
 // The shipped first level: start, walk in, drag the scanner over the crowd, swap to the ray gun and
 // zap the alien, then let the win play out.

@@ -81,6 +81,7 @@ public:
 
 inline const char* const kShippedLevels[] = {"scenes/level-01.json", "scenes/level-02.json", "scenes/level-03.json",
                                              "scenes/level-boss-01.json", "scenes/level-boss-02.json",
-                                             "scenes/level-boss-03.json", "scenes/level-jammers-01.json"};
+                                             "scenes/level-boss-03.json", "scenes/level-jammers-01.json",
+                                             "scenes/street-04.json", "scenes/street-05.json"};
 
 }  // namespace zelk::test

@@ -296,5 +296,21 @@ TEST_F(Riders, AFrightenedRiderDucksOnTheCarThenStepsOffToFlee) {
     EXPECT_EQ(citizen.object().parent(), nullptr) << "off the car, beside it";
 }
 
+TEST_F(Riders, AnAlienRiderTurningOnThePlayerStepsForwardOnTheCar) {
+    MovingCar& parked = car({{5, 0, 5}}, {5, 0, 5});  // one waypoint: it stays where it is
+    parked.transform().set_rotation(Quat::euler(0, 90, 0));
+    SceneObject& deck = world().create("Deck", &parked.object());
+    parked.carBody = &deck;
+    Character& alien = make_character("Rider", {}, 0, true);
+    alien.object().set_parent(&deck, false);
+    alien.transform().set_local_position(kSeat);
+    alien.zapLocalPosition = {0, 0, 1};
+    settle();
+    alien.AlienAttack();
+    seconds(1.5f);
+    EXPECT_LT(length(alien.transform().local_position() - (kSeat + Vec3{0, 0, 1})), 1e-3f)
+        << "one step along its own facing on the car, not the street's";
+}
+
 }  // namespace
 }  // namespace zelk::test
