@@ -174,7 +174,15 @@ INSTANTIATE_TEST_SUITE_P(Levels, EdgeHold,
                                            HoldCase{"scenes/street-04.json", 1080, 2400},
                                            HoldCase{"scenes/street-05.json", 1080, 2400},
                                            HoldCase{"scenes/street-04.json", 1080, 1920},
-                                           HoldCase{"scenes/street-05.json", 1080, 1920}));
+                                           HoldCase{"scenes/street-05.json", 1080, 1920},
+                                           HoldCase{"scenes/harbour-01.json", 1080, 2400},
+                                           HoldCase{"scenes/harbour-02.json", 1080, 2400},
+                                           HoldCase{"scenes/harbour-03.json", 1080, 2400},
+                                           HoldCase{"scenes/harbour-04.json", 1080, 2400},
+                                           HoldCase{"scenes/harbour-01.json", 1080, 1920},
+                                           HoldCase{"scenes/harbour-02.json", 1080, 1920},
+                                           HoldCase{"scenes/harbour-03.json", 1080, 1920},
+                                           HoldCase{"scenes/harbour-04.json", 1080, 1920}));
 
 }  // namespace
 }  // namespace zelk
