@@ -90,7 +90,8 @@ TEST_P(ShippedCrowds, TheWardrobeDressesTheCrowdTheSameWayEveryTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedCrowds, ::testing::ValuesIn(kShippedLevels));
-INSTANTIATE_TEST_SUITE_P(ActionLevel, ShippedCrowds, ::testing::Values("scenes/level-action-01.json"));
+INSTANTIATE_TEST_SUITE_P(ActionLevel, ShippedCrowds,
+                         ::testing::Values("scenes/level-action-01.json", "scenes/market-action.json"));
 
 // Holding the scanner on the leftmost, then the rightmost person on screen turns the view to its
 // limit; people stay on screen all along, the held one included, and the turn shows people that
@@ -175,6 +176,14 @@ INSTANTIATE_TEST_SUITE_P(Levels, EdgeHold,
                                            HoldCase{"scenes/street-05.json", 1080, 2400},
                                            HoldCase{"scenes/street-04.json", 1080, 1920},
                                            HoldCase{"scenes/street-05.json", 1080, 1920},
+                                           HoldCase{"scenes/market-01.json", 1080, 2400},
+                                           HoldCase{"scenes/market-02.json", 1080, 2400},
+                                           HoldCase{"scenes/market-03.json", 1080, 2400},
+                                           HoldCase{"scenes/market-04.json", 1080, 2400},
+                                           HoldCase{"scenes/market-01.json", 1080, 1920},
+                                           HoldCase{"scenes/market-02.json", 1080, 1920},
+                                           HoldCase{"scenes/market-03.json", 1080, 1920},
+                                           HoldCase{"scenes/market-04.json", 1080, 1920},
                                            HoldCase{"scenes/harbour-01.json", 1080, 2400},
                                            HoldCase{"scenes/harbour-02.json", 1080, 2400},
                                            HoldCase{"scenes/harbour-03.json", 1080, 2400},
