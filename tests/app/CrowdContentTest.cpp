@@ -189,7 +189,15 @@ INSTANTIATE_TEST_SUITE_P(Levels, EdgeHold,
                                            HoldCase{"scenes/market-01.json", 1080, 1920},
                                            HoldCase{"scenes/market-02.json", 1080, 1920},
                                            HoldCase{"scenes/market-03.json", 1080, 1920},
-                                           HoldCase{"scenes/market-04.json", 1080, 1920}));
+                                           HoldCase{"scenes/market-04.json", 1080, 1920},
+                                           HoldCase{"scenes/harbour-01.json", 1080, 2400},
+                                           HoldCase{"scenes/harbour-02.json", 1080, 2400},
+                                           HoldCase{"scenes/harbour-03.json", 1080, 2400},
+                                           HoldCase{"scenes/harbour-04.json", 1080, 2400},
+                                           HoldCase{"scenes/harbour-01.json", 1080, 1920},
+                                           HoldCase{"scenes/harbour-02.json", 1080, 1920},
+                                           HoldCase{"scenes/harbour-03.json", 1080, 1920},
+                                           HoldCase{"scenes/harbour-04.json", 1080, 1920}));
 
 }  // namespace
 }  // namespace zelk
