@@ -104,6 +104,10 @@ void PublisherPanels::update(World& world, PublisherSimulator& sim) {
     }
 
     if (sim.banner_shown() && !banner_) banner_ = spawn(world, "banner");
+    // A phone's banner is 50 dp, 150 pixels on a screen 1080 wide: it keeps that share of the
+    // width, so a small window's banner does not cover the tools.
+    if (UIRect* r = banner_ ? banner_->get_component<UIRect>() : nullptr)
+        r->sizeDelta.y = 150.0f * static_cast<float>(Screen::width()) / 1080.0f;
     if (!sim.banner_shown()) drop(world, banner_);
 
     const std::string ad_key = sim.ad_panel() ? sim.ad_panel()->position : std::string();

@@ -90,8 +90,24 @@ TEST_P(ShippedCrowds, TheWardrobeDressesTheCrowdTheSameWayEveryTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedCrowds, ::testing::ValuesIn(kShippedLevels));
-INSTANTIATE_TEST_SUITE_P(ActionLevel, ShippedCrowds,
-                         ::testing::Values("scenes/level-action-01.json", "scenes/market-action.json"));
+
+// An action level has no scanner, so an alien there must show itself or it could only be guessed.
+class ShippedActionLevels : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ShippedActionLevels, EveryAlienShowsItself) {
+    ShippedLevel level(GetParam());
+    int aliens = 0;
+    for (Character* c : level.world().find_all<Character>()) {
+        if (!c->isEnemy) continue;
+        ++aliens;
+        EXPECT_EQ(c->myOutside, nullptr) << c->object().name() << " is disguised";
+    }
+    EXPECT_GT(aliens, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedActionLevels,
+                         ::testing::Values("scenes/level-action-01.json", "scenes/plaza-action.json",
+                                           "scenes/market-action.json", "scenes/harbour-action.json"));
 
 // Holding the scanner on the leftmost, then the rightmost person on screen turns the view to its
 // limit; people stay on screen all along, the held one included, and the turn shows people that
@@ -176,6 +192,12 @@ INSTANTIATE_TEST_SUITE_P(Levels, EdgeHold,
                                            HoldCase{"scenes/street-05.json", 1080, 2400},
                                            HoldCase{"scenes/street-04.json", 1080, 1920},
                                            HoldCase{"scenes/street-05.json", 1080, 1920},
+                                           HoldCase{"scenes/plaza-01.json", 1080, 2400},
+                                           HoldCase{"scenes/plaza-01.json", 1080, 1920},
+                                           HoldCase{"scenes/plaza-02.json", 1080, 2400},
+                                           HoldCase{"scenes/plaza-02.json", 1080, 1920},
+                                           HoldCase{"scenes/plaza-03.json", 1080, 2400},
+                                           HoldCase{"scenes/plaza-03.json", 1080, 1920},
                                            HoldCase{"scenes/market-01.json", 1080, 2400},
                                            HoldCase{"scenes/market-02.json", 1080, 2400},
                                            HoldCase{"scenes/market-03.json", 1080, 2400},
@@ -183,7 +205,15 @@ INSTANTIATE_TEST_SUITE_P(Levels, EdgeHold,
                                            HoldCase{"scenes/market-01.json", 1080, 1920},
                                            HoldCase{"scenes/market-02.json", 1080, 1920},
                                            HoldCase{"scenes/market-03.json", 1080, 1920},
-                                           HoldCase{"scenes/market-04.json", 1080, 1920}));
+                                           HoldCase{"scenes/market-04.json", 1080, 1920},
+                                           HoldCase{"scenes/harbour-01.json", 1080, 2400},
+                                           HoldCase{"scenes/harbour-02.json", 1080, 2400},
+                                           HoldCase{"scenes/harbour-03.json", 1080, 2400},
+                                           HoldCase{"scenes/harbour-04.json", 1080, 2400},
+                                           HoldCase{"scenes/harbour-01.json", 1080, 1920},
+                                           HoldCase{"scenes/harbour-02.json", 1080, 1920},
+                                           HoldCase{"scenes/harbour-03.json", 1080, 1920},
+                                           HoldCase{"scenes/harbour-04.json", 1080, 1920}));
 
 }  // namespace
 }  // namespace zelk

@@ -26,7 +26,7 @@ using engine::test::TempDir;
 // changes it; when the change is meant, take the new value from
 //   build/release/tests/app_tests --gtest_filter='Replay.GoldenRun*'
 // which prints it.
-constexpr uint64_t kGoldenHash = 0x3b7099c20d6b3f9a;
+constexpr uint64_t kGoldenHash = 0x4cefbab65b954f80;
 
 // The shipped first level: start, walk in, drag the scanner over the crowd, swap to the ray gun and
 // zap the alien, then let the win play out.

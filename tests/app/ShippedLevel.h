@@ -84,6 +84,8 @@ inline const char* const kShippedLevels[] = {"scenes/level-01.json", "scenes/lev
                                              "scenes/level-boss-03.json", "scenes/level-jammers-01.json",
                                              "scenes/street-04.json", "scenes/street-05.json",
                                              "scenes/market-01.json", "scenes/market-02.json", "scenes/market-03.json",
-                                             "scenes/market-04.json"};
+                                             "scenes/market-04.json", "scenes/plaza-01.json", "scenes/plaza-02.json",
+                                             "scenes/plaza-03.json", "scenes/harbour-01.json", "scenes/harbour-02.json",
+                                             "scenes/harbour-03.json", "scenes/harbour-04.json"};
 
 }  // namespace zelk::test
