@@ -129,6 +129,9 @@ private:
     bool rewardRejected = false;
     bool rewardAccepted = false;
     bool rewardShow = false;
+    // The special-level panel takes one answer: a second press while the video plays would
+    // advance the progress twice.
+    bool specialLevelAnswered = false;
 };
 ZELK_ENUM(GameControl::GameMode, Waiting, Scanning, Shooting, Swapping)
 

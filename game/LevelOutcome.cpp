@@ -343,6 +343,7 @@ void GameControl::ContinueAfterPayout(int payout) {
     DNKavoManager* facade = DNKavoManager::instance.get();
     const int level = LevelManager::CurrentLevelNo();
     if (level % 6 == 4) {
+        specialLevelAnswered = false;
         if (ui) UIControl::ShowUIElement(ui->specialLevel);
         if (facade && ui) facade->CheckAdReady("skin_mfzs", ui->specialLevelMoreBtn.get());
     } else {
@@ -369,17 +370,25 @@ void GameControl::LevelFinishSetUI(int LevelCount) {
 }
 
 void GameControl::OnClickGoToSpecailLevel() {
+    if (specialLevelAnswered) return;
+    specialLevelAnswered = true;
     Ref<GameControl> self = this;
     auto go = [self] {
         if (self) self->LevelFinishSetUI(1);
     };
+    // A video that fails leaves the panel up, to be answered again.
+    auto failed = [self] {
+        if (self) self->specialLevelAnswered = false;
+    };
     if (DNKavoManager* facade = DNKavoManager::instance.get())
-        facade->OnShowAd("skin_mfzs", go);
+        facade->OnShowAd("skin_mfzs", go, failed);
     else
         go();
 }
 
 void GameControl::NoGoToSpecailLevel() {
+    if (specialLevelAnswered) return;
+    specialLevelAnswered = true;
     const int level = LevelManager::CurrentLevelNo();
     if (DNKavoManager* facade = DNKavoManager::instance.get()) facade->OnShowAdPlaque("extra_win", level);
     const std::string old = engine::prefs().get_string("SpecailLevel", "");

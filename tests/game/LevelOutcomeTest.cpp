@@ -108,6 +108,37 @@ TEST_F(Outcome, TheFifthLevelOfAZoneOffersTheSpecialLevelAndSkippingQueuesIt) {
     EXPECT_EQ(GameControl::GetSpecialLevel(), 5);
 }
 
+// A second press on the panel, while its video plays or after a skip, must not advance or queue twice.
+TEST_F(Outcome, TheSpecialLevelPanelTakesOneAnswer) {
+    win(1, 4);
+    game->LoadNext();
+    seconds(2);
+    ASSERT_TRUE(ui->specialLevel->object().active_self());
+    game->NoGoToSpecailLevel();
+    game->NoGoToSpecailLevel();
+    game->OnClickGoToSpecailLevel();
+    EXPECT_EQ(prefs().get_string("SpecailLevel", ""), ";5");
+
+    auto videos = [&] {
+        int n = 0;
+        for (const std::string& line : take()) n += line == R"(openAd["skin_mfzs"])";
+        return n;
+    };
+    settings(R"({"ads": {"skin_mfzs": {"kind": "video", "result": "failure", "delay": 30}}})");
+    win(1, 10);
+    game->LoadNext();
+    seconds(2);
+    ASSERT_TRUE(ui->specialLevel->object().active_self());
+    take();
+    game->OnClickGoToSpecailLevel();
+    game->OnClickGoToSpecailLevel();  // the video is still playing
+    EXPECT_EQ(videos(), 1);
+    seconds(1);
+    take();
+    game->OnClickGoToSpecailLevel();  // the video failed: the panel may be answered again
+    EXPECT_EQ(videos(), 1);
+}
+
 TEST_F(Outcome, ThePendingSpecialLevelsAreTheFirstNumberOfTheStoredList) {
     struct Case {
         const char* stored;
