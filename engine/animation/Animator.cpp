@@ -231,7 +231,8 @@ SceneObject* Animator::find_bone(const std::string& name) const {
     if (name.empty()) return &object();
     if (name.find('/') != std::string::npos) return object().find_child(name);
     // Depth first, so a bone nearer the top of its branch wins over a namesake further down it.
-    std::vector<SceneObject*> stack(object().children().rbegin(), object().children().rend());
+    std::vector<SceneObject*>& stack = search_;
+    stack.assign(object().children().rbegin(), object().children().rend());
     while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();
