@@ -110,6 +110,7 @@ void run_drag(benchmark::State& state, DrawnSession& s, const std::string& shot,
         drag();
         s.frame();
     }
+    s.shoot(shot);  // the same frame whatever the timing
     long long draw_calls = 0, triangles = 0, allocations = 0;
     double draw_ms = 0;
     s.drawing_allocations = 0;
@@ -124,7 +125,6 @@ void run_drag(benchmark::State& state, DrawnSession& s, const std::string& shot,
         triangles += st.triangles;
         draw_ms += st.cpu_ms;
     }
-    s.shoot(shot);
     s.input->release();
     const double n = static_cast<double>(std::max<int64_t>(1, state.iterations()));
     state.counters["draw_calls"] = static_cast<double>(draw_calls) / n;

@@ -2,8 +2,10 @@
 // Lit meshes and bodies of one camera: culled by their posed bounds against the view (inside-only
 // surfaces against the scanner rectangle's narrower view), round primitives at the level of detail
 // their size on screen needs, and every opaque surface gathered by mesh, texture and scanner
-// rectangle into one instanced draw (the scanner mode goes with each instance). Blended surfaces
-// draw one by one in list order; outlines after the opaque surfaces, one set of batches per outline.
+// rectangle into one instanced draw (the scanner mode goes with each instance). Opaque surfaces
+// wholly on their side of the scanner's frame draw unclipped, in batches of their own whose program
+// discards nothing, so the rasteriser tests depth before it shades. Blended surfaces draw one by
+// one in list order; outlines after the opaque surfaces, one set of batches per outline.
 #include "platform/gl/GlApi.h"
 
 #include <array>
@@ -31,7 +33,7 @@ namespace zelk::gl {
 
 class MeshPass {
 public:
-    MeshPass(const LitProgram& program, GpuResources& gpu, Renderer::Stats& stats);
+    MeshPass(const LitProgram& program, const LitProgram& unclipped, GpuResources& gpu, Renderer::Stats& stats);
 
     // Draws the camera's lit surfaces: opaque, outlines, then blended.
     void draw(engine::Drawables& drawables, const View& view, const Lighting& light);
@@ -49,6 +51,7 @@ private:
         Surface surface;
         bool clipped = false;      // some instance is clipped: surface.sc.rect is theirs
         bool inside_only = false;  // every instance is: the narrow scissor fits them all
+        bool unclipped = false;    // every instance draws everywhere: the program without discards
         std::vector<float> instances;
     };
     enum class Pass { Opaque, Outline, Blended };
@@ -67,6 +70,7 @@ private:
     template <class R>
     bool gather_items(R& r);
     Batch& batch_for(const GpuMesh& g, const Surface& s);
+    void use(const LitProgram& p);
     void flush(const engine::Outline* outline);
     void set_surface(const Surface& s, bool inside_only);
     void scissor_for(const ScannerState& sc);
@@ -85,6 +89,8 @@ private:
                               const engine::Vec4& fill, const engine::Mat4* object_from_model, int scanner);
 
     const LitProgram& lit_;
+    const LitProgram& unclipped_;
+    const LitProgram* using_ = nullptr;
     GpuResources& gpu_;
     Renderer::Stats& stats_;
     const View* view_ = nullptr;
