@@ -229,7 +229,7 @@ void MeshPass::draw_renderer(R& r, Pass pass) {
     const Vec2 slack{2 / view_->viewport.z, 2 / view_->viewport.w};  // pixels of rounding
     bool have_world_to_object = false;
     Mat4 world_to_object, object_from_model;
-    bool drew = false;
+    bool drew = false, blended = false;
     looks_.clear();
     for (const Item& item : items_) {
         const Look& look = look_of(item.material);
@@ -239,6 +239,7 @@ void MeshPass::draw_renderer(R& r, Pass pass) {
         Color c = look.color;
         if (item.tint) c = c * *item.tint;
         if (pass != Pass::Outline) {
+            if (c.a > 0 && c.a < 1 && pass == Pass::Opaque) blended = true;
             if ((c.a < 1.0f) != (pass == Pass::Blended) || c.a <= 0) continue;
             s.tex = look.tex;
             s.st = look.st;
@@ -287,6 +288,10 @@ void MeshPass::draw_renderer(R& r, Pass pass) {
         drew = true;
     }
     if (drew && pass == Pass::Opaque) ++stats_.objects;
+    if (blended) {
+        if constexpr (std::is_same_v<R, BodyRenderer>) blended_bodies_.push_back(&r);
+        else blended_meshes_.push_back(&r);
+    }
 }
 
 void MeshPass::draw_outlines(Drawables& drawables) {
@@ -336,6 +341,8 @@ void MeshPass::draw(Drawables& drawables, const View& view, const Lighting& ligh
     const auto drawn = [&](const Component& c) { return cam.draws_layer(c.object().layer()); };
 
     glDisable(GL_BLEND);
+    blended_meshes_.clear();
+    blended_bodies_.clear();
     for (MeshRenderer* r : drawables.meshes())
         if (drawn(*r)) draw_renderer(*r, Pass::Opaque);
     for (BodyRenderer* r : drawables.bodies())
@@ -349,10 +356,9 @@ void MeshPass::draw(Drawables& drawables, const View& view, const Lighting& ligh
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (MeshRenderer* r : drawables.meshes())
-        if (drawn(*r)) draw_renderer(*r, Pass::Blended);
-    for (BodyRenderer* r : drawables.bodies())
-        if (drawn(*r)) draw_renderer(*r, Pass::Blended);
+    // Only those the opaque pass saw a blended surface on, in the same order.
+    for (MeshRenderer* r : blended_meshes_) draw_renderer(*r, Pass::Blended);
+    for (BodyRenderer* r : blended_bodies_) draw_renderer(*r, Pass::Blended);
 }
 
 }  // namespace zelk::gl

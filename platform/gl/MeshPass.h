@@ -105,6 +105,8 @@ private:
     std::array<int32_t, kSlots> slots_;
     std::vector<size_t> slots_used_;
     std::vector<float> single_;  // one blended instance
+    std::vector<engine::MeshRenderer*> blended_meshes_;  // with a blended surface this camera
+    std::vector<engine::BodyRenderer*> blended_bodies_;
 
     // The renderers below each outline, found again only when the drawables change.
     struct OutlineSet {
