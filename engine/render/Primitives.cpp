@@ -162,14 +162,20 @@ std::shared_ptr<Mesh> quad(const Detail&) {
 }  // namespace
 
 ZELK_REGISTRATION(PrimitiveMeshes) {
+    // The solid boxes fit the coarsest version: 8 segments reach in to cos(22.5°) of the radius,
+    // so a round section of radius 0.5 surely holds a square of half 0.5 * 0.92 / sqrt(2) = 0.32, and
+    // a sphere, whose rings reach in as far again, a cube of half 0.5 * 0.92 * 0.92 / sqrt(3) = 0.24.
     const struct {
         const char* name;
         std::shared_ptr<Mesh> (*make)(const Detail&);
         bool round;
-    } primitives[] = {{"cube", cube, false},         {"sphere", sphere, true}, {"capsule", capsule, true},
-                      {"cylinder", cylinder, true}, {"plane", plane, false},  {"quad", quad, false}};
+        Vec3 solid_half;
+    } primitives[] = {{"cube", cube, false, {0.5f, 0.5f, 0.5f}},         {"sphere", sphere, true, {0.24f, 0.24f, 0.24f}},
+                      {"capsule", capsule, true, {0.32f, 0.5f, 0.32f}},   {"cylinder", cylinder, true, {0.32f, 1, 0.32f}},
+                      {"plane", plane, false, {}},                          {"quad", quad, false, {}}};
     for (const auto& p : primitives) {
         std::shared_ptr<Mesh> mesh = p.make(kDetails[0]);
+        mesh->solid_half = p.solid_half;
         mesh->recalculate_bounds();
         if (p.round)
             for (size_t i = 1; i < std::size(kDetails); ++i) {

@@ -282,6 +282,11 @@ void MeshPass::draw_renderer(R& r, Pass pass) {
             glDrawElementsInstanced(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr, 1);
             ++stats_.draw_calls;
             stats_.triangles += g->count / 3;
+        } else if (pass == Pass::Opaque) {
+            held_.push_back({g, s, item.pose, c, look.fill, ofm != nullptr, ofm ? *ofm : Mat4(), item.box});
+            // A solid primitive drawn unclipped hides what lies behind its solid box.
+            const Vec3 solid = (*item.mesh)->solid_half;
+            if (s.sc.mode == 0 && solid.x > 0 && solid.y > 0 && solid.z > 0) occlusion_.add_solid(item.pose, solid);
         } else {
             push_instance(batch_for(*g, s).instances, item.pose, c, look.fill, ofm, s.sc.mode);
         }
@@ -343,10 +348,16 @@ void MeshPass::draw(Drawables& drawables, const View& view, const Lighting& ligh
     glDisable(GL_BLEND);
     blended_meshes_.clear();
     blended_bodies_.clear();
+    held_.clear();
+    occlusion_.begin(view.view_proj, view.viewport);
     for (MeshRenderer* r : drawables.meshes())
         if (drawn(*r)) draw_renderer(*r, Pass::Opaque);
     for (BodyRenderer* r : drawables.bodies())
         if (drawn(*r)) draw_renderer(*r, Pass::Opaque);
+    for (const Held& h : held_)
+        if (!occlusion_.hidden(h.box))
+            push_instance(batch_for(*h.mesh, h.surface).instances, h.pose, h.color, h.fill,
+                          h.has_object_from_model ? &h.object_from_model : nullptr, h.surface.sc.mode);
     flush(nullptr);
     // Back faces pushed outwards show only around the silhouette.
     glCullFace(GL_FRONT);

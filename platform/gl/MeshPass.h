@@ -5,7 +5,9 @@
 // rectangle into one instanced draw (the scanner mode goes with each instance). Opaque surfaces
 // wholly on their side of the scanner's frame draw unclipped, in batches of their own whose program
 // discards nothing, so the rasteriser tests depth before it shades. Blended surfaces draw one by
-// one in list order; outlines after the opaque surfaces, one set of batches per outline.
+// one in list order; outlines after the opaque surfaces, one set of batches per outline. Opaque
+// surfaces are held until every solid primitive drawn unclipped has marked what it hides, and
+// those wholly behind them are left out.
 #include "platform/gl/GlApi.h"
 
 #include <array>
@@ -16,6 +18,7 @@
 #include "engine/core/Object.h"
 #include "engine/math/Mat4.h"
 #include "platform/gl/GpuResources.h"
+#include "platform/gl/Occlusion.h"
 #include "platform/gl/Programs.h"
 #include "platform/gl/Renderer.h"
 #include "platform/gl/View.h"
@@ -105,6 +108,19 @@ private:
     std::array<int32_t, kSlots> slots_;
     std::vector<size_t> slots_used_;
     std::vector<float> single_;  // one blended instance
+    // An opaque surface waiting for the occlusion test.
+    struct Held {
+        const GpuMesh* mesh;
+        Surface surface;
+        engine::Mat4 pose;
+        engine::Color color;
+        engine::Vec4 fill;
+        bool has_object_from_model;
+        engine::Mat4 object_from_model;
+        engine::Bounds box;
+    };
+    std::vector<Held> held_;
+    OcclusionMap occlusion_;
     std::vector<engine::MeshRenderer*> blended_meshes_;  // with a blended surface this camera
     std::vector<engine::BodyRenderer*> blended_bodies_;
 
