@@ -285,7 +285,7 @@ void MeshPass::draw_renderer(R& r, Pass pass) {
         } else if (pass == Pass::Opaque) {
             held_.push_back({g, s, item.pose, c, look.fill, ofm != nullptr, ofm ? *ofm : Mat4(), item.box});
             // A solid primitive drawn unclipped hides what lies behind its solid box.
-            const Vec3 solid = (*item.mesh)->solid_half;
+            const Vec3 solid = drawn->solid_half;
             if (s.sc.mode == 0 && solid.x > 0 && solid.y > 0 && solid.z > 0) occlusion_.add_solid(item.pose, solid);
         } else {
             push_instance(batch_for(*g, s).instances, item.pose, c, look.fill, ofm, s.sc.mode);
