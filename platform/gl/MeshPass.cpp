@@ -172,9 +172,26 @@ void MeshPass::flush(const Outline* outline) {
             glUniform1f(p->outline_px, 0);
         }
     }
+    // A few unclipped surfaces gain less by skipping the discard than a draw of their own costs:
+    // they join a clipped batch of the same mesh and surface that is not scissored narrower.
+    constexpr size_t kOwnDrawFrom = 64 * kInstanceFloats;
+    for (size_t i = 0; i < batches_used_; ++i) {
+        Batch& few = batches_[i];
+        if (!few.unclipped || few.instances.size() >= kOwnDrawFrom) continue;
+        for (size_t j = 0; j < batches_used_; ++j) {
+            Batch& into = batches_[j];
+            if (into.unclipped || into.inside_only || into.mesh != few.mesh || into.surface.tex != few.surface.tex ||
+                !same_rect(into.surface.st, few.surface.st))
+                continue;
+            into.instances.insert(into.instances.end(), few.instances.begin(), few.instances.end());
+            few.instances.clear();
+            break;
+        }
+    }
     glBindBuffer(GL_ARRAY_BUFFER, gpu_.instance_vbo);
     for (size_t i = 0; i < batches_used_; ++i) {
         const Batch& b = batches_[i];
+        if (b.instances.empty()) continue;
         const auto n = static_cast<GLsizei>(b.instances.size() / kInstanceFloats);
         set_surface(b.surface, b.inside_only);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.instances.size() * sizeof(float)),
