@@ -1,14 +1,17 @@
 // Level 1 as the player sees it with the scanner dragged over the crowd: one frame's step and
 // drawing at 540x1200 offscreen. The browser build's benchmark (scripts/web --bench) plays the
-// same script in headless Chromium, so the two figures stand side by side.
+// same script in headless Chromium, so the two figures stand side by side. Heap allocations are
+// counted over the timed frames (the goal is none).
 #include <benchmark/benchmark.h>
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include <unistd.h>
 
+#include "bench/AllocationCounter.h"
 #include "engine/Engine.h"
 #include "engine/assets/Assets.h"
 #include "engine/content/SceneManager.h"
@@ -60,12 +63,16 @@ void Level1FrameWithTheScannerDragged(benchmark::State& state) {
             world.step();
             renderer->render(world, 540, 1200);
         }
+        const long long before = zelk::bench::allocations();
         for (auto _ : state) {
             world.step();
             renderer->render(world, 540, 1200);
             glFinish();  // the software rasteriser's work, not only the submission
         }
         state.counters["draw_calls"] = renderer->stats().draw_calls;
+        state.counters["allocations_per_frame"] =
+            static_cast<double>(zelk::bench::allocations() - before) /
+            static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
         state.SetLabel("the browser's figure: scripts/web --bench");
         renderer.reset();
     }

@@ -1,5 +1,7 @@
 #include "characters/FaceControl.h"
 
+#include <array>
+#include <iterator>
 #include <string_view>
 
 #include "engine/core/SceneObject.h"
@@ -129,14 +131,16 @@ void FaceControl::ChangeMaterial(FaceMaterial slot, const AssetRef<Material>& ma
     if (mouthOnly && slot != FaceMaterial::Mouth) return;
     if (!meshRend || !material) return;  // an unauthored material leaves the slot as it is
     const size_t index = mouthOnly ? 0 : static_cast<size_t>(slot);
-    std::vector<MaterialProperty> kept;
+    // Copies, not pointers: the new instance may be made in the old one's place.
+    std::array<MaterialProperty, std::size(kScannerProperties)> kept;
+    size_t count = 0;
     if (index < meshRend->material_count())
         if (const Material* old = meshRend->material(index))
             for (std::string_view name : kScannerProperties)
-                if (const MaterialProperty* p = old->find(name)) kept.push_back(*p);
+                if (const MaterialProperty* p = old->find(name)) kept[count++] = *p;
     meshRend->set_shared_material(index, material);
     if (Material* now = meshRend->material(index))
-        for (const MaterialProperty& p : kept) copy_property(p, *now);
+        for (size_t i = 0; i < count; ++i) copy_property(kept[i], *now);
 }
 
 }  // namespace zelk

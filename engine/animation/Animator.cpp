@@ -175,6 +175,16 @@ int Animator::selected_value() const {
 void Animator::enter(int state, float crossfade, bool held) {
     const AnimatorState& s = controller->states[static_cast<size_t>(state)];
     fade_length_ = fade_elapsed_ = 0;
+    if (reserved_for_ != controller.get()) {
+        // Room for the controller's largest clip at once, so no later change of state allocates.
+        reserved_for_ = controller.get();
+        size_t most = 0;
+        for (const AnimatorState& each : controller->states)
+            if (each.clip) most = std::max(most, each.clip->tracks.size());
+        fade_from_.reserve(most);
+        bones_.reserve(most);
+        bone_transforms_.reserve(most);
+    }
     if (crossfade > 0 && state_ >= 0 && s.clip) {
         const auto& bones = bind(s.clip);
         fade_from_.resize(bones.size());
@@ -231,7 +241,8 @@ SceneObject* Animator::find_bone(const std::string& name) const {
     if (name.empty()) return &object();
     if (name.find('/') != std::string::npos) return object().find_child(name);
     // Depth first, so a bone nearer the top of its branch wins over a namesake further down it.
-    std::vector<SceneObject*> stack(object().children().rbegin(), object().children().rend());
+    std::vector<SceneObject*>& stack = search_;
+    stack.assign(object().children().rbegin(), object().children().rend());
     while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();

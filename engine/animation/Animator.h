@@ -108,6 +108,8 @@ private:
     std::vector<Ref<SceneObject>> bones_;  // per track of bound_clip_
     // bones_ resolved, trusted while no transform has been destroyed since.
     std::vector<Transform*> bone_transforms_;
+    mutable std::vector<SceneObject*> search_;  // find_bone's stack, kept so a change of clip allocates nothing
+    const AnimatorController* reserved_for_ = nullptr;  // the lists above have room for its clips
     uint64_t resolved_at_ = ~uint64_t{0};
 };
 

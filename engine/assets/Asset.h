@@ -4,6 +4,7 @@
 // empty reference with the name kept, so a report can say what was asked for.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace engine {
@@ -13,6 +14,8 @@ public:
     virtual ~Asset() = default;
     const std::string& name() const { return name_; }
     void set_name(std::string name) { name_ = std::move(name); }
+    // `base` followed by `suffix`, written over the old name's storage.
+    void set_name(std::string_view base, std::string_view suffix) { name_.assign(base).append(suffix); }
 
 private:
     std::string name_;

@@ -1,7 +1,7 @@
 #include "engine/render/Drawables.h"
 
 #include <algorithm>
-#include <utility>
+#include <cstddef>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -19,8 +19,9 @@ namespace {
 
 // Position in hierarchy order, compared as a sequence: 1 + the index at each level from the root
 // down, then 0 and the index on the object, so an object's components come before its children's.
+// Appended to `key`.
 void hierarchy_key(const Component& c, std::vector<size_t>& key) {
-    key.clear();
+    const size_t first = key.size();
     const SceneObject& o = c.object();
     const auto& components = o.components();
     for (size_t i = 0; i < components.size(); ++i)
@@ -31,7 +32,7 @@ void hierarchy_key(const Component& c, std::vector<size_t>& key) {
             at->parent() ? at->parent()->children() : o.world().roots();
         key.push_back(1 + static_cast<size_t>(std::find(siblings.begin(), siblings.end(), at) - siblings.begin()));
     }
-    std::reverse(key.begin(), key.end());
+    std::reverse(key.begin() + static_cast<std::ptrdiff_t>(first), key.end());
 }
 
 }  // namespace
@@ -40,13 +41,20 @@ Drawables& Drawables::of(World& world) { return world.extension<Drawables>(); }
 
 template <class T>
 void Drawables::sort_by_hierarchy(std::vector<T*>& items) {
-    std::vector<std::pair<std::vector<size_t>, T*>> keyed(items.size());
-    for (size_t i = 0; i < items.size(); ++i) {
-        hierarchy_key(*items[i], keyed[i].first);
-        keyed[i].second = items[i];
+    keys_.clear();
+    keyed_.clear();
+    for (T* item : items) {
+        const size_t at = keys_.size();
+        hierarchy_key(*item, keys_);
+        keyed_.push_back({at, keys_.size() - at, item});
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (size_t i = 0; i < items.size(); ++i) items[i] = keyed[i].second;
+    // Keys differ between components, so an unstable sort (which needs no buffer) keeps the order.
+    const auto key = [&](const Keyed& k) { return keys_.begin() + static_cast<std::ptrdiff_t>(k.at); };
+    std::sort(keyed_.begin(), keyed_.end(), [&](const Keyed& a, const Keyed& b) {
+        return std::lexicographical_compare(key(a), key(a) + static_cast<std::ptrdiff_t>(a.length), key(b),
+                                            key(b) + static_cast<std::ptrdiff_t>(b.length));
+    });
+    for (size_t i = 0; i < items.size(); ++i) items[i] = static_cast<T*>(keyed_[i].component);
 }
 
 template void Drawables::sort_by_hierarchy(std::vector<MeshRenderer*>&);

@@ -5,6 +5,7 @@
 // A list holds exactly the components that are enabled on active objects, in hierarchy order
 // (sorted again when the list changed; a re-parenting alone keeps the order of the last change).
 // Blended surfaces draw in this order.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -83,7 +84,15 @@ private:
     }
     // Defined for the listed types only.
     template <class T>
-    static void sort_by_hierarchy(std::vector<T*>& items);
+    void sort_by_hierarchy(std::vector<T*>& items);
+
+    // Sorting's scratch, kept so that an object blinking on and off allocates nothing.
+    struct Keyed {
+        size_t at, length;  // the component's key in keys_
+        Component* component;
+    };
+    std::vector<size_t> keys_;
+    std::vector<Keyed> keyed_;
 
     List<MeshRenderer> meshes_;
     List<BodyRenderer> bodies_;

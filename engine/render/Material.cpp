@@ -47,15 +47,15 @@ int Material::property_id(std::string_view name) {
     return id;
 }
 
-std::string Material::property_name(int id) {
+std::string_view Material::property_name(int id) {
     auto& names = known_names();
     auto it = names.find(id);
-    return it == names.end() ? std::string() : it->second;
+    return it == names.end() ? std::string_view() : std::string_view(it->second);
 }
 
 std::shared_ptr<Material> Material::instantiate() const {
     auto copy = std::make_shared<Material>(*this);
-    copy->set_name(name() + " (instance)");
+    copy->set_name(name(), " (instance)");
     return copy;
 }
 
@@ -75,7 +75,7 @@ MaterialProperty& Material::slot(int id, PropertyKind kind) {
         if (p.id == id) {
             if (p.kind != kind) {
                 MaterialProperty fresh;
-                fresh.name = std::move(p.name);
+                fresh.name = p.name;
                 fresh.id = id;
                 fresh.kind = kind;
                 p = std::move(fresh);
@@ -140,10 +140,15 @@ Vec2 Material::get_texture_offset(int id) const {
     return p && p->kind == PropertyKind::Texture ? p->texture_offset : Vec2{};
 }
 
-const std::shared_ptr<Material>& MaterialInstance::get(const AssetRef<Material>& shared) {
+const std::shared_ptr<Material>& MaterialInstance::get(const AssetRef<Material>& shared, long holders) {
     if (source_ != shared.shared() || (!instance_ && shared)) {
         source_ = shared.shared();
-        instance_ = shared ? shared->instantiate() : nullptr;
+        if (shared && instance_ && instance_.use_count() <= holders) {
+            *instance_ = *shared;  // keeps the capacity of the old copy's lists and name
+            instance_->set_name(shared->name(), " (instance)");
+        } else {
+            instance_ = shared ? shared->instantiate() : nullptr;
+        }
     }
     return instance_;
 }

@@ -24,7 +24,7 @@ enum class PropertyKind { Float, Int, Vector, Color, Texture };
 std::string_view to_string(PropertyKind kind);  // "float", "int", "vector", "colour", "texture"
 
 struct MaterialProperty {
-    std::string name;
+    std::string_view name;  // interned by property_id: copying a property allocates nothing
     int id = 0;
     PropertyKind kind = PropertyKind::Float;
     Vec4 value;       // Float: x; Vector: xyzw; Color: rgba
@@ -41,8 +41,9 @@ public:
     static constexpr std::string_view asset_type = "Material";
 
     static int property_id(std::string_view name);
-    // The name an id was made from, once property_id (or a loaded material) has seen it.
-    static std::string property_name(int id);
+    // The name an id was made from, once property_id (or a loaded material) has seen it; the view
+    // stays valid for the whole run.
+    static std::string_view property_name(int id);
 
     std::string shader = "standard";
 
@@ -109,8 +110,9 @@ private:
 // The copy is made afresh when the shared material in the slot changes.
 class MaterialInstance {
 public:
-    // Null when the slot has no shared material.
-    const std::shared_ptr<Material>& get(const AssetRef<Material>& shared);
+    // Null when the slot has no shared material. A copy no one but its `holders` keeps is made
+    // afresh in place, so a slot switching between materials (a blinking face) allocates nothing.
+    const std::shared_ptr<Material>& get(const AssetRef<Material>& shared, long holders = 1);
     // What to draw with: the copy once made (from this shared material), else the shared one.
     const Material* drawn(const AssetRef<Material>& shared) const;
     bool made() const { return instance_ != nullptr; }

@@ -72,6 +72,9 @@ public:
         float below_px;
     };
     std::vector<Detail> coarser;
+    // Half the size of a box about the origin that this mesh fills solidly, so whatever lies
+    // behind it is hidden; zero when not known.
+    Vec3 solid_half;
     // What to draw for `pixels_across` on screen: this, or a coarser version when it is small.
     const Mesh& level_of_detail(float pixels_across) const;
 

@@ -16,10 +16,15 @@ namespace {
 struct Detail {
     int segments, rings;
     float below_px;  // drawn at this detail when smaller on screen (the finest: always)
+    // Half the side of the cube a sphere of this detail holds, and of the square its round
+    // section holds (facets reach in to cos(180 degrees / segments) of the radius), with a margin:
+    // what the renderer takes as surely hidden behind it.
+    float sphere_solid, section_solid;
 };
 // The finest first; a few pixels across, a round part's facets cannot be told apart. Segments
 // stay multiples of four so every version spans the full unit across.
-constexpr Detail kDetails[] = {{16, 10, 0}, {12, 6, 40}, {8, 4, 12}};
+constexpr Detail kDetails[] = {{16, 10, 0, 0.28f, 0.34f}, {12, 6, 40, 0.27f, 0.33f}, {8, 4, 12, 0.27f, 0.32f},
+                               {4, 2, 5, 0.16f, 0.24f}};
 
 uint32_t vertex(Mesh& m, Vec3 p, Vec3 n, Vec2 uv) {
     m.positions.push_back(p);
@@ -162,18 +167,33 @@ std::shared_ptr<Mesh> quad(const Detail&) {
 }  // namespace
 
 ZELK_REGISTRATION(PrimitiveMeshes) {
+    enum Solid { None, Box, Ball, Capsule, Cylinder };
     const struct {
         const char* name;
         std::shared_ptr<Mesh> (*make)(const Detail&);
         bool round;
-    } primitives[] = {{"cube", cube, false},         {"sphere", sphere, true}, {"capsule", capsule, true},
-                      {"cylinder", cylinder, true}, {"plane", plane, false},  {"quad", quad, false}};
+        Solid solid;
+    } primitives[] = {{"cube", cube, false, Box},           {"sphere", sphere, true, Ball},
+                      {"capsule", capsule, true, Capsule}, {"cylinder", cylinder, true, Cylinder},
+                      {"plane", plane, false, None},        {"quad", quad, false, None}};
+    const auto solid_half = [](Solid solid, const Detail& d) -> Vec3 {
+        switch (solid) {
+            case Box: return {0.5f, 0.5f, 0.5f};
+            case Ball: return {d.sphere_solid, d.sphere_solid, d.sphere_solid};
+            case Capsule: return {d.section_solid, 0.5f, d.section_solid};
+            case Cylinder: return {d.section_solid, 1, d.section_solid};
+            case None: break;
+        }
+        return {};
+    };
     for (const auto& p : primitives) {
         std::shared_ptr<Mesh> mesh = p.make(kDetails[0]);
+        mesh->solid_half = solid_half(p.solid, kDetails[0]);
         mesh->recalculate_bounds();
         if (p.round)
             for (size_t i = 1; i < std::size(kDetails); ++i) {
                 std::shared_ptr<Mesh> coarse = p.make(kDetails[i]);
+                coarse->solid_half = solid_half(p.solid, kDetails[i]);
                 coarse->recalculate_bounds();
                 mesh->coarser.push_back({std::move(coarse), kDetails[i].below_px});
             }

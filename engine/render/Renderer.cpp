@@ -17,8 +17,12 @@ uint64_t Renderer::next_stamp() {
 Material* Renderer::own(size_t slot) {
     MaterialInstance& in = instances_[slot];
     const Material* before = in.instance();
-    Material* now = in.get(sharedMaterials[slot]).get();
-    if (now != before) stamp_ = next_stamp();
+    // Made again (in place or not) when the slot's shared material changed since the last copy.
+    const bool remade = !before || in.drawn(sharedMaterials[slot]) != before;
+    // The list materials() hands out is this renderer's own: it does not keep an old copy from reuse.
+    const bool listed = before && slot < materials_.size() && materials_[slot].get() == before;
+    Material* now = in.get(sharedMaterials[slot], listed ? 2 : 1).get();
+    if (now != before || (remade && now)) stamp_ = next_stamp();
     return now;
 }
 

@@ -82,17 +82,18 @@ void MeshPass::push_instance(std::vector<float>& out, const Mat4& model, Color c
 }
 
 MeshPass::Batch& MeshPass::batch_for(const GpuMesh& g, const Surface& s) {
+    const bool clipped = s.sc.mode != 0;
     uint64_t h = mix(0xcbf29ce484222325ull, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&g)));
     // Not the scanner state: modes mix in one batch, and rectangles rarely differ within a frame.
-    h = mix(h, static_cast<uint64_t>(s.tex));
+    h = mix(h, static_cast<uint64_t>(s.tex) * 2 + (clipped ? 1 : 0));
     for (float v : {s.st.x, s.st.y, s.st.z, s.st.w}) h = mix(h, v);
-    const bool clipped = s.sc.mode != 0;
     size_t at = static_cast<size_t>(h ^ (h >> 29)) % kSlots;
     for (size_t probe = 0; probe < kSlots; ++probe, at = (at + 1) % kSlots) {
         const int32_t i = slots_[at];
         if (i < 0) break;
         Batch& b = batches_[static_cast<size_t>(i)];
-        if (b.mesh != &g || b.surface.tex != s.tex || !same_rect(b.surface.st, s.st)) continue;
+        if (b.mesh != &g || b.surface.tex != s.tex || !same_rect(b.surface.st, s.st) || b.unclipped == clipped)
+            continue;
         if (clipped && b.clipped && !same_rect(b.surface.sc.rect, s.sc.rect)) continue;
         if (clipped && !b.clipped) b.surface.sc.rect = s.sc.rect;
         b.clipped = b.clipped || clipped;
@@ -100,11 +101,20 @@ MeshPass::Batch& MeshPass::batch_for(const GpuMesh& g, const Surface& s) {
         return b;
     }
     if (batches_used_ == batches_.size()) batches_.push_back({});
+    // The storage this key had before (its fields stay until reused), whose capacity fits again.
+    for (size_t j = batches_used_ + 1; j < batches_.size(); ++j) {
+        const Batch& old = batches_[j];
+        if (old.mesh == &g && old.surface.tex == s.tex && old.unclipped == !clipped) {
+            std::swap(batches_[j], batches_[batches_used_]);
+            break;
+        }
+    }
     Batch& b = batches_[batches_used_];
     b.mesh = &g;
     b.surface = s;
     b.clipped = clipped;
     b.inside_only = s.sc.mode == 1;
+    b.unclipped = !clipped;
     b.instances.clear();
     // A full table (more distinct surfaces than slots) still batches, only unhashed.
     if (slots_[at] < 0) {
@@ -133,28 +143,55 @@ void MeshPass::scissor_for(const ScannerState& sc) {
     glScissor(static_cast<GLint>(r.x), static_cast<GLint>(r.y), static_cast<GLsizei>(r.z), static_cast<GLsizei>(r.w));
 }
 
+void MeshPass::use(const LitProgram& p) {
+    if (using_ == &p) return;
+    using_ = &p;
+    glUseProgram(p.id);
+}
+
 void MeshPass::set_surface(const Surface& s, bool inside_only) {
-    glUniform4f(lit_.scanner_rect, s.sc.rect.x, s.sc.rect.y, s.sc.rect.z, s.sc.rect.w);
+    use(s.sc.mode == 0 ? unclipped_ : lit_);
+    glUniform4f(using_->scanner_rect, s.sc.rect.x, s.sc.rect.y, s.sc.rect.z, s.sc.rect.w);
     ScannerState scissor = s.sc;
     scissor.mode = inside_only ? 1 : 0;
     scissor_for(scissor);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, s.tex ? s.tex : gpu_.white);
-    glUniform1f(lit_.has_tex, s.tex ? 1.0f : 0.0f);
-    glUniform4f(lit_.tex_st, s.st.x, s.st.y, s.st.z, s.st.w);
+    glUniform1f(using_->has_tex, s.tex ? 1.0f : 0.0f);
+    glUniform4f(using_->tex_st, s.st.x, s.st.y, s.st.z, s.st.w);
 }
 
 void MeshPass::flush(const Outline* outline) {
-    if (outline) {
-        const Color oc = outline->outlineColor;
-        glUniform1f(lit_.outline_px, outline->outlineWidth);
-        glUniform4f(lit_.outline_color, oc.r, oc.g, oc.b, oc.a);
-    } else {
-        glUniform1f(lit_.outline_px, 0);
+    for (const LitProgram* p : {&lit_, &unclipped_}) {
+        use(*p);
+        if (outline) {
+            const Color oc = outline->outlineColor;
+            glUniform1f(p->outline_px, outline->outlineWidth);
+            glUniform4f(p->outline_color, oc.r, oc.g, oc.b, oc.a);
+        } else {
+            glUniform1f(p->outline_px, 0);
+        }
+    }
+    // A few unclipped surfaces gain less by skipping the discard than a draw of their own costs:
+    // they join a clipped batch of the same mesh and surface that is not scissored narrower.
+    constexpr size_t kOwnDrawFrom = 64 * kInstanceFloats;
+    for (size_t i = 0; i < batches_used_; ++i) {
+        Batch& few = batches_[i];
+        if (!few.unclipped || few.instances.size() >= kOwnDrawFrom) continue;
+        for (size_t j = 0; j < batches_used_; ++j) {
+            Batch& into = batches_[j];
+            if (into.unclipped || into.inside_only || into.mesh != few.mesh || into.surface.tex != few.surface.tex ||
+                !same_rect(into.surface.st, few.surface.st))
+                continue;
+            into.instances.insert(into.instances.end(), few.instances.begin(), few.instances.end());
+            few.instances.clear();
+            break;
+        }
     }
     glBindBuffer(GL_ARRAY_BUFFER, gpu_.instance_vbo);
     for (size_t i = 0; i < batches_used_; ++i) {
         const Batch& b = batches_[i];
+        if (b.instances.empty()) continue;
         const auto n = static_cast<GLsizei>(b.instances.size() / kInstanceFloats);
         set_surface(b.surface, b.inside_only);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.instances.size() * sizeof(float)),
@@ -167,6 +204,11 @@ void MeshPass::flush(const Outline* outline) {
     for (size_t at : slots_used_) slots_[at] = -1;
     slots_used_.clear();
     batches_used_ = 0;
+    if (outline)
+        for (const LitProgram* p : {&lit_, &unclipped_}) {
+            use(*p);
+            glUniform1f(p->outline_px, 0);
+        }
 }
 
 template <class R>
@@ -204,7 +246,7 @@ void MeshPass::draw_renderer(R& r, Pass pass) {
     const Vec2 slack{2 / view_->viewport.z, 2 / view_->viewport.w};  // pixels of rounding
     bool have_world_to_object = false;
     Mat4 world_to_object, object_from_model;
-    bool drew = false;
+    bool drew = false, blended = false;
     looks_.clear();
     for (const Item& item : items_) {
         const Look& look = look_of(item.material);
@@ -214,6 +256,7 @@ void MeshPass::draw_renderer(R& r, Pass pass) {
         Color c = look.color;
         if (item.tint) c = c * *item.tint;
         if (pass != Pass::Outline) {
+            if (c.a > 0 && c.a < 1 && pass == Pass::Opaque) blended = true;
             if ((c.a < 1.0f) != (pass == Pass::Blended) || c.a <= 0) continue;
             s.tex = look.tex;
             s.st = look.st;
@@ -223,11 +266,16 @@ void MeshPass::draw_renderer(R& r, Pass pass) {
                                                 s.sc.rect.w + slack.y}
                                          : kWholeView;
         if (outside_view(view_->view_proj, item.box, rect)) continue;
+        const Vec4 inner{s.sc.rect.x + slack.x, s.sc.rect.y + slack.y, s.sc.rect.z - slack.x, s.sc.rect.w - slack.y};
         // Outside-only surfaces wholly behind the scanner's rectangle show nowhere.
-        if (s.sc.mode == 2 && within_view(view_->view_proj, item.box,
-                                          {s.sc.rect.x + slack.x, s.sc.rect.y + slack.y, s.sc.rect.z - slack.x,
-                                           s.sc.rect.w - slack.y}))
-            continue;
+        if (s.sc.mode == 2 && within_view(view_->view_proj, item.box, inner)) continue;
+        // Opaque ones wholly on their side of its edges need no clipping (outlines reach beyond the box).
+        if (pass == Pass::Opaque &&
+            ((s.sc.mode == 1 && within_view(view_->view_proj, item.box, inner)) ||
+             (s.sc.mode == 2 && outside_view(view_->view_proj, item.box,
+                                             {s.sc.rect.x - slack.x, s.sc.rect.y - slack.y, s.sc.rect.z + slack.x,
+                                              s.sc.rect.w + slack.y}))))
+            s.sc.mode = 0;
         const std::shared_ptr<const Mesh>& drawn =
             (*item.mesh)->coarser.empty() ? *item.mesh : *level_for(*item.mesh, round_pixels_across(*view_, item.pose));
         const GpuMesh* g = gpu_.mesh(drawn);
@@ -243,7 +291,6 @@ void MeshPass::draw_renderer(R& r, Pass pass) {
         if (pass == Pass::Blended) {
             single_.clear();
             push_instance(single_, item.pose, c, look.fill, ofm, s.sc.mode);
-            glUniform1f(lit_.outline_px, 0);
             set_surface(s, s.sc.mode == 1);
             glBindBuffer(GL_ARRAY_BUFFER, gpu_.instance_vbo);
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(single_.size() * sizeof(float)), single_.data(),
@@ -252,12 +299,21 @@ void MeshPass::draw_renderer(R& r, Pass pass) {
             glDrawElementsInstanced(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr, 1);
             ++stats_.draw_calls;
             stats_.triangles += g->count / 3;
+        } else if (pass == Pass::Opaque) {
+            held_.push_back({g, s, item.pose, c, look.fill, ofm != nullptr, ofm ? *ofm : Mat4(), item.box});
+            // A solid primitive drawn unclipped hides what lies behind its solid box.
+            const Vec3 solid = drawn->solid_half;
+            if (s.sc.mode == 0 && solid.x > 0 && solid.y > 0 && solid.z > 0) occlusion_.add_solid(item.pose, solid);
         } else {
             push_instance(batch_for(*g, s).instances, item.pose, c, look.fill, ofm, s.sc.mode);
         }
         drew = true;
     }
     if (drew && pass == Pass::Opaque) ++stats_.objects;
+    if (blended) {
+        if constexpr (std::is_same_v<R, BodyRenderer>) blended_bodies_.push_back(&r);
+        else blended_meshes_.push_back(&r);
+    }
 }
 
 void MeshPass::draw_outlines(Drawables& drawables) {
@@ -283,30 +339,42 @@ void MeshPass::draw_outlines(Drawables& drawables) {
     }
 }
 
-MeshPass::MeshPass(const LitProgram& program, GpuResources& gpu, Renderer::Stats& stats)
-    : lit_(program), gpu_(gpu), stats_(stats) {
+MeshPass::MeshPass(const LitProgram& program, const LitProgram& unclipped, GpuResources& gpu, Renderer::Stats& stats)
+    : lit_(program), unclipped_(unclipped), gpu_(gpu), stats_(stats) {
     slots_.fill(-1);
 }
 
 void MeshPass::draw(Drawables& drawables, const View& view, const Lighting& light) {
     view_ = &view;
     scissor_now_ = view.viewport;  // the camera's scissor, set by the caller
-    glUseProgram(lit_.id);
-    glUniform1i(lit_.tex, 0);
-    glUniformMatrix4fv(lit_.view_proj, 1, GL_FALSE, view.view_proj.data());
-    glUniform4f(lit_.viewport, view.viewport.x, view.viewport.y, view.viewport.z, view.viewport.w);
-    glUniform3f(lit_.light_dir, light.dir.x, light.dir.y, light.dir.z);
-    glUniform3f(lit_.light_color, light.color.x, light.color.y, light.color.z);
-    glUniform3f(lit_.ambient, light.ambient.x, light.ambient.y, light.ambient.z);
-    glUniform3f(lit_.camera_pos, view.eye.x, view.eye.y, view.eye.z);
+    using_ = nullptr;  // the other passes use programs of their own
+    for (const LitProgram* p : {&unclipped_, &lit_}) {
+        use(*p);
+        glUniform1i(p->tex, 0);
+        glUniformMatrix4fv(p->view_proj, 1, GL_FALSE, view.view_proj.data());
+        glUniform4f(p->viewport, view.viewport.x, view.viewport.y, view.viewport.z, view.viewport.w);
+        glUniform3f(p->light_dir, light.dir.x, light.dir.y, light.dir.z);
+        glUniform3f(p->light_color, light.color.x, light.color.y, light.color.z);
+        glUniform3f(p->ambient, light.ambient.x, light.ambient.y, light.ambient.z);
+        glUniform3f(p->camera_pos, view.eye.x, view.eye.y, view.eye.z);
+        glUniform1f(p->outline_px, 0);
+    }
     const Camera& cam = *view.camera;
     const auto drawn = [&](const Component& c) { return cam.draws_layer(c.object().layer()); };
 
     glDisable(GL_BLEND);
+    blended_meshes_.clear();
+    blended_bodies_.clear();
+    held_.clear();
+    occlusion_.begin(view.view_proj, view.viewport);
     for (MeshRenderer* r : drawables.meshes())
         if (drawn(*r)) draw_renderer(*r, Pass::Opaque);
     for (BodyRenderer* r : drawables.bodies())
         if (drawn(*r)) draw_renderer(*r, Pass::Opaque);
+    for (const Held& h : held_)
+        if (!occlusion_.hidden(h.box))
+            push_instance(batch_for(*h.mesh, h.surface).instances, h.pose, h.color, h.fill,
+                          h.has_object_from_model ? &h.object_from_model : nullptr, h.surface.sc.mode);
     flush(nullptr);
     // Back faces pushed outwards show only around the silhouette.
     glCullFace(GL_FRONT);
@@ -316,11 +384,9 @@ void MeshPass::draw(Drawables& drawables, const View& view, const Lighting& ligh
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (MeshRenderer* r : drawables.meshes())
-        if (drawn(*r)) draw_renderer(*r, Pass::Blended);
-    for (BodyRenderer* r : drawables.bodies())
-        if (drawn(*r)) draw_renderer(*r, Pass::Blended);
-    glUniform1f(lit_.outline_px, 0);
+    // Only those the opaque pass saw a blended surface on, in the same order.
+    for (MeshRenderer* r : blended_meshes_) draw_renderer(*r, Pass::Blended);
+    for (BodyRenderer* r : blended_bodies_) draw_renderer(*r, Pass::Blended);
 }
 
 }  // namespace zelk::gl

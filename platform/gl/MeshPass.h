@@ -2,8 +2,12 @@
 // Lit meshes and bodies of one camera: culled by their posed bounds against the view (inside-only
 // surfaces against the scanner rectangle's narrower view), round primitives at the level of detail
 // their size on screen needs, and every opaque surface gathered by mesh, texture and scanner
-// rectangle into one instanced draw (the scanner mode goes with each instance). Blended surfaces
-// draw one by one in list order; outlines after the opaque surfaces, one set of batches per outline.
+// rectangle into one instanced draw (the scanner mode goes with each instance). Opaque surfaces
+// wholly on their side of the scanner's frame draw unclipped, in batches of their own whose program
+// discards nothing, so the rasteriser tests depth before it shades. Blended surfaces draw one by
+// one in list order; outlines after the opaque surfaces, one set of batches per outline. Opaque
+// surfaces are held until every solid primitive drawn unclipped has marked what it hides, and
+// those wholly behind them are left out.
 #include "platform/gl/GlApi.h"
 
 #include <array>
@@ -14,6 +18,7 @@
 #include "engine/core/Object.h"
 #include "engine/math/Mat4.h"
 #include "platform/gl/GpuResources.h"
+#include "platform/gl/Occlusion.h"
 #include "platform/gl/Programs.h"
 #include "platform/gl/Renderer.h"
 #include "platform/gl/View.h"
@@ -31,7 +36,7 @@ namespace zelk::gl {
 
 class MeshPass {
 public:
-    MeshPass(const LitProgram& program, GpuResources& gpu, Renderer::Stats& stats);
+    MeshPass(const LitProgram& program, const LitProgram& unclipped, GpuResources& gpu, Renderer::Stats& stats);
 
     // Draws the camera's lit surfaces: opaque, outlines, then blended.
     void draw(engine::Drawables& drawables, const View& view, const Lighting& light);
@@ -49,6 +54,7 @@ private:
         Surface surface;
         bool clipped = false;      // some instance is clipped: surface.sc.rect is theirs
         bool inside_only = false;  // every instance is: the narrow scissor fits them all
+        bool unclipped = false;    // every instance draws everywhere: the program without discards
         std::vector<float> instances;
     };
     enum class Pass { Opaque, Outline, Blended };
@@ -67,6 +73,7 @@ private:
     template <class R>
     bool gather_items(R& r);
     Batch& batch_for(const GpuMesh& g, const Surface& s);
+    void use(const LitProgram& p);
     void flush(const engine::Outline* outline);
     void set_surface(const Surface& s, bool inside_only);
     void scissor_for(const ScannerState& sc);
@@ -85,6 +92,8 @@ private:
                               const engine::Vec4& fill, const engine::Mat4* object_from_model, int scanner);
 
     const LitProgram& lit_;
+    const LitProgram& unclipped_;
+    const LitProgram* using_ = nullptr;
     GpuResources& gpu_;
     Renderer::Stats& stats_;
     const View* view_ = nullptr;
@@ -99,6 +108,21 @@ private:
     std::array<int32_t, kSlots> slots_;
     std::vector<size_t> slots_used_;
     std::vector<float> single_;  // one blended instance
+    // An opaque surface waiting for the occlusion test.
+    struct Held {
+        const GpuMesh* mesh;
+        Surface surface;
+        engine::Mat4 pose;
+        engine::Color color;
+        engine::Vec4 fill;
+        bool has_object_from_model;
+        engine::Mat4 object_from_model;
+        engine::Bounds box;
+    };
+    std::vector<Held> held_;
+    OcclusionMap occlusion_;
+    std::vector<engine::MeshRenderer*> blended_meshes_;  // with a blended surface this camera
+    std::vector<engine::BodyRenderer*> blended_bodies_;
 
     // The renderers below each outline, found again only when the drawables change.
     struct OutlineSet {

@@ -21,6 +21,9 @@ struct FlatProgram {
 
 struct Programs {
     LitProgram lit;
+    // The same without the scanner's clipping: no fragment is discarded, so the rasteriser can
+    // test depth before shading (surfaces that lie wholly on their side of the scanner's frame).
+    LitProgram lit_unclipped;
     FlatProgram flat;
 
     Programs() = default;

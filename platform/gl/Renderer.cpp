@@ -31,7 +31,7 @@ struct Renderer::Impl {
     GpuResources gpu;
     GlyphAtlas glyphs;
     TextLayouts layouts{glyphs};
-    MeshPass meshes{programs.lit, gpu, stats};
+    MeshPass meshes{programs.lit, programs.lit_unclipped, gpu, stats};
     FlatPass flat{programs.flat, gpu, glyphs, layouts, stats};
     InterfacePass interface{flat, gpu, stats};
     std::vector<Camera*> cameras;

@@ -6,9 +6,11 @@
 // drawing mesh and body renderers lit by the first directional light plus ambient, then outlines,
 // then particles, lines and world texts blended; last the interface canvases by sortOrder.
 // Renderers are culled by their posed bounds (inside surfaces by the scanner rectangle's view), round
-// primitives drawn small take coarser versions, and opaque surfaces of one mesh, texture and scanner
-// state go as one instanced draw. A steady frame allocates nothing.
-// Programs.h, GpuResources.h, MeshPass.h, FlatPass.h and InterfacePass.h hold the pieces.
+// primitives drawn small take coarser versions, opaque surfaces wholly behind solid primitives nearer
+// the eye are left out, and opaque surfaces of one mesh, texture and scanner state go as one
+// instanced draw; those wholly on one side of the scanner's frame draw without its clipping, so the
+// rasteriser can test depth before it shades. A steady frame allocates nothing.
+// Programs.h, GpuResources.h, MeshPass.h, Occlusion.h, FlatPass.h and InterfacePass.h hold the pieces.
 //
 // Material properties read (set by game code on instances; absent ones take the default shown):
 //   _Color (white), _MainTex (none) with its scale/offset

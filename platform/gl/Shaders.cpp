@@ -84,7 +84,9 @@ vec3 grey_of(vec3 c, float scale, float lift) {
 }
 
 void main() {
+#ifndef ZELK_UNCLIPPED
     scanner_clip_as(v_scanner);
+#endif
     if (u_outline_px > 0.0) {
         o_color = u_outline_color;
         return;

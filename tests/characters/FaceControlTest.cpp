@@ -161,8 +161,8 @@ TEST_F(Faces, ASwappedMaterialKeepsTheScannerValuesOfTheOneItReplaced) {
 
     face.ChangeExpression(Expr::Shocked);
     ASSERT_EQ(slot(1), "MouthOpenSad");
-    const Material& after = *renderer->material(1);
-    EXPECT_NE(&after, &before);
+    const Material& after = *renderer->material(1);  // may be made in the old one's place
+    EXPECT_EQ(after.name(), face.MatMouthOpenSad->name() + " (instance)");
     EXPECT_EQ(after.get_float(engine::scanner_material::kShowInSquare), 1);
     EXPECT_EQ(after.get_float(engine::scanner_material::kScannerOn), 1);
     EXPECT_EQ(after.get_vector(engine::scanner_material::kScannerRect), (Vec4{0.2f, 0.3f, 0.6f, 0.7f}));

@@ -53,6 +53,28 @@ std::vector<const Mesh*> versions_of(const Mesh& mesh) {
     return out;
 }
 
+// The renderer takes what lies behind a primitive's solid box as hidden: the box must lie inside
+// every version (all are convex, so inside each face's plane; the caps' fans hold the centre).
+TEST_P(Primitives, HoldTheirSolidBoxInsideEveryVersion) {
+    auto loaded = Assets::load<Mesh>(GetParam().name);
+    ASSERT_TRUE(loaded);
+    for (const Mesh* mesh : versions_of(*loaded)) {
+        const Vec3 h = mesh->solid_half;
+        if (h.x == 0) continue;  // none known
+        for (size_t t = 0; t + 2 < mesh->indices.size(); t += 3) {
+            const Vec3 a = mesh->positions[mesh->indices[t]], b = mesh->positions[mesh->indices[t + 1]],
+                       c = mesh->positions[mesh->indices[t + 2]];
+            const Vec3 n = cross(b - a, c - a);
+            if (dot(n, n) < 1e-12f) continue;
+            for (int i = 0; i < 8; ++i) {
+                const Vec3 corner{i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z};
+                EXPECT_LE(dot(n, corner - a), 1e-6f) << GetParam().name << ", " << mesh->triangle_count()
+                                                      << " triangles: a corner outside face " << t / 3;
+            }
+        }
+    }
+}
+
 TEST_P(Primitives, AreBuiltInWithConsistentGeometry) {
     const Primitive& p = GetParam();
     auto loaded = Assets::load<Mesh>(p.name);
@@ -118,7 +140,7 @@ TEST_F(PrimitiveDetail, SmallRoundOnesDrawWithFewerTriangles) {
     ASSERT_TRUE(sphere);
     EXPECT_EQ(&sphere->level_of_detail(300), sphere.get()) << "large on screen: full detail";
     EXPECT_EQ(&sphere->level_of_detail(NAN), sphere.get()) << "an unknown size keeps full detail";
-    EXPECT_EQ(sphere->level_of_detail(3).triangle_count(), 48u) << "a few pixels across: the coarsest";
+    EXPECT_EQ(sphere->level_of_detail(3).triangle_count(), 8u) << "a few pixels across: the coarsest";
     size_t previous = sphere->triangle_count();
     for (float px : {200.0f, 40.0f, 20.0f, 10.0f, 5.0f, 1.0f, 0.0f}) {
         const size_t n = sphere->level_of_detail(px).triangle_count();

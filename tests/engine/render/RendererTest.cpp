@@ -92,6 +92,31 @@ TEST_F(Renderers, ASwappedSharedMaterialGetsAFreshInstance) {
     EXPECT_EQ(r.material(7), nullptr);
 }
 
+// Swapping a slot's material (a blinking face) remakes its instance in the old one's place, which
+// no holder of the old instance may notice.
+TEST_F(Renderers, ASwapRemakesTheInstanceAndMovesTheStampButSparesAHeldOldOne) {
+    MeshRenderer& r = renderer("face");
+    r.material(0)->set_int("Boolean_on", 1);
+    const uint64_t before = r.instances_stamp();
+    r.set_shared_material(0, laser);
+    Material* now = r.material(0);
+    ASSERT_NE(now, nullptr);
+    EXPECT_NE(r.instances_stamp(), before) << "cached instance pointers must be fetched again";
+    EXPECT_EQ(now->name(), "laser (instance)");
+    EXPECT_FALSE(now->has_property("Boolean_on"));
+    EXPECT_EQ(r.drawn_material(0), now);
+
+    const std::shared_ptr<Material> held = r.materials()[0];
+    held->set_int("Boolean_on", 1);
+    r.set_shared_material(0, brick);
+    ASSERT_NE(r.material(0), nullptr);
+    EXPECT_NE(r.material(0), held.get());
+    EXPECT_EQ(r.material(0)->shader, "standard");
+    EXPECT_EQ(held->shader, "beam") << "the held instance keeps what it was";
+    EXPECT_EQ(held->get_int("Boolean_on"), 1);
+    EXPECT_EQ(brick->name() + " (instance)", r.material(0)->name());
+}
+
 TEST_F(Renderers, MeshBoundsFollowTheObject) {
     MeshRenderer& r = renderer("box");
     r.transform().set_position({1, 2, 3});

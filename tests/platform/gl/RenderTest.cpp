@@ -180,7 +180,8 @@ TEST_P(GlScanner, ShowsEachSurfaceOnItsSideOfTheSquare) {
     bool plain_left = false, plain_right = false;
     for (int y = 0; y < H; ++y) plain_left |= green(at(10, y)), plain_right |= green(at(W - 10, y));
     EXPECT_TRUE(plain_left && plain_right);
-    EXPECT_EQ(renderer_->stats().draw_calls, 1) << "one mesh: its inside, outside and plain surfaces share a draw";
+    // One mesh: its surfaces across the square's edge share a draw, and a few plain ones join it.
+    EXPECT_EQ(renderer_->stats().draw_calls, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GlScanner,
