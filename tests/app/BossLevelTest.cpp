@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/Runner.h"
+#include "tests/app/ScriptRun.h"
 #include "engine/assets/Assets.h"
 #include "engine/services/App.h"
 #include "engine/services/Log.h"
@@ -32,20 +32,6 @@ constexpr const char* kStartAndWalkIn = "wait 1.5\ntap-widget Main/UI/Level Star
 constexpr const char* kChanger = "Player/Camera Rig/Main Camera/Tool Camera/Tool Changer/Button";
 constexpr const char* kKing = "Crowd/Alien King";
 
-int play(const TempDir& dir, const std::string& scene, const std::string& script) {
-    std::ofstream(dir / "script.txt") << script;
-    Options o;
-    o.headless = true;
-    o.data_dir = dir / "data";
-    o.content = std::filesystem::path(ZELK_SOURCE_DIR) / "content";
-    o.scene = *o.content / scene;
-    o.script = dir / "script.txt";
-    o.quit_after_script = true;
-    const int status = run(o);
-    engine::App::reset_for_tests();
-    engine::Assets::set_root("content");
-    return status;
-}
 
 json read(const TempDir& dir, const std::string& name) {
     return json::parse(engine::read_file(dir / name).value_or("{}"));
@@ -68,7 +54,7 @@ TEST_P(BossLevel, TheKingTakesThreeHitsAndOnlyTheThirdWinsTheLevel) {
                   "dump " + d + "/decided" + n + ".json\n"
                   "wait 4\n";
     }
-    ASSERT_EQ(play(dir, GetParam(), script), 0);
+    ASSERT_EQ(test::play_script(dir, GetParam(), script), 0);
 
     const std::string inside = std::string(kKing) + "/King Inside";
     float zBefore[4] = {};
@@ -109,7 +95,7 @@ TEST(JammerLevel, TheScannerStaysJammedUntilBothJammersAreZapped) {
                                "tap-object Street/Crate Jammer/Hit Volume\nwait 1.2\n"
                                "tap-object " + kChanger + "\nwait 0.8\n"
                                "press 360 600\nwait 0.5\ndump " + d + "/clear.json\nrelease\n";
-    ASSERT_EQ(play(dir, "scenes/level-jammers-01.json", script), 0);
+    ASSERT_EQ(test::play_script(dir, "scenes/level-jammers-01.json", script), 0);
 
     auto jammed_shown = [](const json& dump) {
         const json* shown = engine::test::dump_object(dump, "Player/Camera Rig/Main Camera/Tool Camera/Scanner/Jammed Display");

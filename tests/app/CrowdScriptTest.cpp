@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/Runner.h"
+#include "tests/app/ScriptRun.h"
 #include "characters/Character.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/SceneObject.h"
@@ -52,17 +52,7 @@ TEST(StreetScript, TheAlienStrollsWaitsAndLeftAloneShootsThePlayerSoTheLevelIsLo
                                          "tap-widget Main/UI/Failure/Retry\n"
                                          "wait 2.5\n"
                                          "dump " + d + "/after.json\n";
-    Options o;
-    o.headless = true;
-    o.data_dir = dir / "data";
-    o.content = test::ShippedLevel::content();
-    o.scene = *o.content / "scenes/level-01.json";
-    o.script = dir / "script.txt";
-    o.quit_after_script = true;
-    const int status = run(o);
-    engine::App::reset_for_tests();
-    engine::Assets::set_root("content");
-    ASSERT_EQ(status, 0);
+    ASSERT_EQ(test::play_script_file(dir, "scenes/level-01.json"), 0);
     auto read = [&](const char* name) { return json::parse(engine::read_file(dir / name).value_or("{}")); };
     const std::string alien = "Crowd/Alien 1";
 

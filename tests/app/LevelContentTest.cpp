@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/Runner.h"
+#include "tests/app/ScriptRun.h"
 #include "engine/assets/Assets.h"
 #include "engine/render/ScannerMaterial.h"
 #include "engine/services/App.h"
@@ -60,20 +61,6 @@ bool active(const json& dump, const std::string& path) {
 constexpr const char* kStartAndWalkIn = "wait 1.5\ntap-widget Main/UI/Level Start/Start\nwait 4.5\n";
 constexpr const char* kChanger = "Player/Camera Rig/Main Camera/Tool Camera/Tool Changer/Button";
 
-// Plays a shipped scene headless with dir/script.txt, data in dir/data; the run's exit status.
-int play(const TempDir& dir, const std::string& scene) {
-    Options o;
-    o.headless = true;
-    o.data_dir = dir / "data";
-    o.content = std::filesystem::path(ZELK_SOURCE_DIR) / "content";
-    o.scene = *o.content / scene;
-    o.script = dir / "script.txt";
-    o.quit_after_script = true;
-    const int status = run(o);
-    engine::App::reset_for_tests();
-    engine::Assets::set_root("content");
-    return status;
-}
 
 TEST(FirstLevel, AScriptStartsTheRunOnceWalksInAndWaitsForTheFirstTouch) {
     TempDir dir;
@@ -88,7 +75,7 @@ TEST(FirstLevel, AScriptStartsTheRunOnceWalksInAndWaitsForTheFirstTouch) {
                                          "tap 540 1400\n"
                                          "frames 2\n"
                                          "dump " + d + "/touched.json\n";
-    ASSERT_EQ(play(dir, "scenes/level-01.json"), 0);
+    ASSERT_EQ(test::play_script_file(dir, "scenes/level-01.json"), 0);
 
     auto read = [&](const char* name) { return json::parse(engine::read_file(dir / name).value_or("{}")); };
     const json start = read("start-screen.json");
@@ -136,7 +123,7 @@ TEST(FirstLevel, TheHeldScannerRevealsInsidesAndTheChangerSwapsToTheGun) {
                                          "dump " + d + "/swapping.json\n"
                                          "wait 0.7\n"
                                          "dump " + d + "/shooting.json\n";
-    ASSERT_EQ(play(dir, "scenes/level-01.json"), 0);
+    ASSERT_EQ(test::play_script_file(dir, "scenes/level-01.json"), 0);
     auto read = [&](const char* name) { return json::parse(engine::read_file(dir / name).value_or("{}")); };
 
     const json scanning = read("scanning.json");
@@ -202,7 +189,7 @@ TEST(FirstLevel, ZappingTheAlienWinsAndZappingACitizenLoses) {
                                              "tap-widget " + std::string(c.wins ? "Main/UI/Next Level/Claim" : "Main/UI/Failure/Retry") + "\n"
                                              "wait 3\n"
                                              "dump " + d + "/replayed.json\n";
-        ASSERT_EQ(play(dir, "scenes/level-01.json"), 0) << c.target;
+        ASSERT_EQ(test::play_script_file(dir, "scenes/level-01.json"), 0) << c.target;
         auto read = [&](const char* name) { return json::parse(engine::read_file(dir / name).value_or("{}")); };
 
         const json zapped = read("zapped.json");
@@ -255,7 +242,7 @@ TEST(FirstLevel, TheRestartButtonPlaysTheLevelAgainFromAnyPointOfPlay) {
         script << "tap-widget Main/UI/In Game/Restart\nwait 3\ndump " << d << "/restarted.json\nwait 3\ndump " << d
                << "/later.json\n";
         script.close();
-        ASSERT_EQ(play(dir, "scenes/level-01.json"), 0) << what;
+        ASSERT_EQ(test::play_script_file(dir, "scenes/level-01.json"), 0) << what;
         EXPECT_FALSE(log.contains(engine::LogLevel::Error, "no widget")) << what;
         for (const char* name : {"restarted.json", "later.json"}) {
             const json dump = json::parse(engine::read_file(dir / name).value_or("{}"));

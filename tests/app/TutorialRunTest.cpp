@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/Runner.h"
+#include "tests/app/ScriptRun.h"
 #include "engine/assets/Assets.h"
 #include "engine/services/App.h"
 #include "engine/services/SafeFile.h"
@@ -42,18 +42,7 @@ int run_script(const TempDir& dir, const std::string& steps, const std::string& 
     const std::string d = dir.path().string() + "/";
     std::string script = steps;
     for (size_t at = 0; (at = script.find("DIR/", at)) != std::string::npos; at += d.size()) script.replace(at, 4, d);
-    std::ofstream(dir / "script.txt") << script;
-    Options o;
-    o.headless = true;
-    o.data_dir = dir / "data";
-    o.content = test::ShippedLevel::content();
-    o.scene = *o.content / ("scenes/" + scene);
-    o.script = dir / "script.txt";
-    o.quit_after_script = true;
-    const int status = run(o);
-    engine::App::reset_for_tests();
-    engine::Assets::set_root("content");
-    return status;
+    return test::play_script(dir, "scenes/" + scene, script);
 }
 json read(const TempDir& dir, const char* name) {
     return json::parse(engine::read_file(dir / name).value_or("{}"));
