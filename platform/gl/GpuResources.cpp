@@ -110,7 +110,7 @@ GpuMesh* GpuResources::mesh(const std::shared_ptr<const Mesh>& shared) {
         GLint size;
         size_t at;
     } per_instance[] = {{3, 4, 0},  {4, 4, 4},  {5, 4, 8},  {6, 4, 12},  {7, 3, 16},  {8, 3, 19},
-                        {9, 3, 22}, {10, 4, 25}, {11, 4, 29}, {12, 4, 33}, {13, 1, 37}};
+                        {9, 3, 22}, {10, 4, 25}, {11, 4, 29}, {12, 1, 33}};
     for (const auto& a : per_instance) {
         glEnableVertexAttribArray(a.location);
         glVertexAttribPointer(a.location, a.size, GL_FLOAT, GL_FALSE, istride, offset(a.at));

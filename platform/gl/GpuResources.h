@@ -20,7 +20,7 @@ class Picture;
 namespace zelk::gl {
 
 // Floats per instance: model matrix (16), normal matrix (9), colour (4), fill (4), object y row (4).
-inline constexpr int kInstanceFloats = 38;
+inline constexpr int kInstanceFloats = 34;
 
 struct FlatVertex {
     float x, y, z, u, v, r, g, b, a;

@@ -56,8 +56,7 @@ const MeshPass::Look& MeshPass::look_of(const Material* m) {
     return looks_.back();
 }
 
-void MeshPass::push_instance(std::vector<float>& out, const Mat4& model, Color c, const Vec4& fill,
-                             const Mat4* object_from_model, int scanner) {
+void MeshPass::push_instance(std::vector<float>& out, const Mat4& model, Color c, const Vec4& fill, int scanner) {
     out.insert(out.end(), model.data(), model.data() + 16);
     // The normal matrix: the inverse transpose of the upper 3x3, as its cofactors over the determinant.
     const float a = model(0, 0), b = model(0, 1), cc = model(0, 2);
@@ -72,12 +71,6 @@ void MeshPass::push_instance(std::vector<float>& out, const Mat4& model, Color c
         for (int row = 0; row < 3; ++row) out.push_back(cof[row][col] * k);
     out.insert(out.end(), {c.r, c.g, c.b, c.a});
     out.insert(out.end(), {fill.x, fill.y, fill.z, fill.w});
-    if (object_from_model) {
-        const Mat4& o = *object_from_model;
-        out.insert(out.end(), {o(1, 0), o(1, 1), o(1, 2), o(1, 3)});
-    } else {
-        out.insert(out.end(), {0, 1, 0, 0});
-    }
     out.push_back(static_cast<float>(scanner));
 }
 
@@ -217,14 +210,14 @@ bool MeshPass::gather_items(R& r) {
     const Mat4& object = r.transform().local_to_world();
     const Mesh& mesh = *r.mesh;
     if (mesh.has_geometry())
-        items_.push_back({&r.mesh.shared(), object, mesh.bounds.transformed(object), r.drawn_material(0), nullptr, false});
+        items_.push_back({&r.mesh.shared(), object, mesh.bounds.transformed(object), r.drawn_material(0), nullptr});
     for (size_t i = 0; i < r.part_count(); ++i) {
         const MeshPart& part = mesh.parts[i];
         if (!part.mesh || !part.mesh->has_geometry()) continue;
         const Mat4 pose = r.part_pose(i);
         const size_t slot = part.material >= 0 ? static_cast<size_t>(part.material) : 0;
         items_.push_back({&part.mesh.shared(), pose, part.mesh->bounds.transformed(pose), r.drawn_material(slot),
-                          part.color ? &*part.color : nullptr, true});
+                          part.color ? &*part.color : nullptr});
     }
     return !items_.empty();
 }
@@ -244,8 +237,6 @@ void MeshPass::draw_renderer(R& r, Pass pass) {
     if (outside_view(view_->view_proj, all)) return;
 
     const Vec2 slack{2 / view_->viewport.z, 2 / view_->viewport.w};  // pixels of rounding
-    bool have_world_to_object = false;
-    Mat4 world_to_object, object_from_model;
     bool drew = false, blended = false;
     looks_.clear();
     for (const Item& item : items_) {
@@ -280,17 +271,9 @@ void MeshPass::draw_renderer(R& r, Pass pass) {
             (*item.mesh)->coarser.empty() ? *item.mesh : *level_for(*item.mesh, round_pixels_across(*view_, item.pose));
         const GpuMesh* g = gpu_.mesh(drawn);
         if (!g) continue;
-        // Fills compare heights in the renderer's own frame.
-        const Mat4* ofm = nullptr;
-        if (item.is_part && look.fill.x > 0) {
-            if (!have_world_to_object) world_to_object = r.transform().local_to_world().inverse();
-            have_world_to_object = true;
-            object_from_model = world_to_object * item.pose;
-            ofm = &object_from_model;
-        }
         if (pass == Pass::Blended) {
             single_.clear();
-            push_instance(single_, item.pose, c, look.fill, ofm, s.sc.mode);
+            push_instance(single_, item.pose, c, look.fill, s.sc.mode);
             set_surface(s, s.sc.mode == 1);
             glBindBuffer(GL_ARRAY_BUFFER, gpu_.instance_vbo);
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(single_.size() * sizeof(float)), single_.data(),
@@ -300,12 +283,12 @@ void MeshPass::draw_renderer(R& r, Pass pass) {
             ++stats_.draw_calls;
             stats_.triangles += g->count / 3;
         } else if (pass == Pass::Opaque) {
-            held_.push_back({g, s, item.pose, c, look.fill, ofm != nullptr, ofm ? *ofm : Mat4(), item.box});
+            held_.push_back({g, s, item.pose, c, look.fill, item.box});
             // A solid primitive drawn unclipped hides what lies behind its solid box.
             const Vec3 solid = drawn->solid_half;
             if (s.sc.mode == 0 && solid.x > 0 && solid.y > 0 && solid.z > 0) occlusion_.add_solid(item.pose, solid);
         } else {
-            push_instance(batch_for(*g, s).instances, item.pose, c, look.fill, ofm, s.sc.mode);
+            push_instance(batch_for(*g, s).instances, item.pose, c, look.fill, s.sc.mode);
         }
         drew = true;
     }
@@ -373,8 +356,7 @@ void MeshPass::draw(Drawables& drawables, const View& view, const Lighting& ligh
         if (drawn(*r)) draw_renderer(*r, Pass::Opaque);
     for (const Held& h : held_)
         if (!occlusion_.hidden(h.box))
-            push_instance(batch_for(*h.mesh, h.surface).instances, h.pose, h.color, h.fill,
-                          h.has_object_from_model ? &h.object_from_model : nullptr, h.surface.sc.mode);
+            push_instance(batch_for(*h.mesh, h.surface).instances, h.pose, h.color, h.fill, h.surface.sc.mode);
     flush(nullptr);
     // Back faces pushed outwards show only around the silhouette.
     glCullFace(GL_FRONT);

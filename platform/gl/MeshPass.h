@@ -65,7 +65,6 @@ private:
         engine::Bounds box;
         const engine::Material* material;
         const engine::Color* tint;
-        bool is_part;
     };
 
     template <class R>
@@ -89,7 +88,7 @@ private:
     };
     const Look& look_of(const engine::Material* m);
     static void push_instance(std::vector<float>& out, const engine::Mat4& model, engine::Color c,
-                              const engine::Vec4& fill, const engine::Mat4* object_from_model, int scanner);
+                              const engine::Vec4& fill, int scanner);
 
     const LitProgram& lit_;
     const LitProgram& unclipped_;
@@ -115,8 +114,6 @@ private:
         engine::Mat4 pose;
         engine::Color color;
         engine::Vec4 fill;
-        bool has_object_from_model;
-        engine::Mat4 object_from_model;
         engine::Bounds box;
     };
     std::vector<Held> held_;

@@ -21,15 +21,13 @@ const char* const lit_vertex = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
-// Per instance: placement, colour, fill (x: 1 when filled; bottom, top, progress) and the row of
-// the object-from-model matrix that gives the object-space height the fill compares.
+// Per instance: placement, colour and fill (x: 1 when filled; bottom, top, progress, world heights).
 layout(location = 3) in mat4 a_model;
 layout(location = 7) in mat3 a_normal_matrix;
 layout(location = 10) in vec4 a_color;
 layout(location = 11) in vec4 a_fill;
-layout(location = 12) in vec4 a_object_y;
 // The scanner mode per instance, so one mesh's surfaces inside, outside and everywhere share a draw.
-layout(location = 13) in float a_scanner;
+layout(location = 12) in float a_scanner;
 uniform mat4 u_view_proj;
 uniform vec4 u_tex_st;
 uniform float u_outline_px;
@@ -37,7 +35,6 @@ uniform vec4 u_viewport;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
-out float v_object_y;
 flat out vec4 v_color;
 flat out vec4 v_fill;
 flat out int v_scanner;
@@ -46,7 +43,6 @@ void main() {
     v_world = world.xyz;
     v_normal = a_normal_matrix * a_normal;
     v_uv = a_uv * u_tex_st.xy + u_tex_st.zw;
-    v_object_y = dot(a_object_y, vec4(a_pos, 1.0));
     v_color = a_color;
     v_fill = a_fill;
     v_scanner = int(a_scanner + 0.5);
@@ -64,7 +60,6 @@ const char* const lit_fragment = ZELK_SCANNER_GLSL R"(
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
-in float v_object_y;
 flat in vec4 v_color;
 flat in vec4 v_fill;
 flat in int v_scanner;
